@@ -1,0 +1,44 @@
+# Front door: make run | make test | make build | make bench | make package | make demo
+.PHONY: all deps test-deps build run test test-debug test-asan fuzz bench package demo clean format tidy
+
+all: build
+
+deps:
+	@scripts/install-deps.sh build
+
+test-deps:
+	@scripts/install-deps.sh build test
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	@scripts/run-bar.sh
+
+test: test-deps
+	$(MAKE) --no-print-directory test-debug test-asan
+
+test-debug:
+	cmake --preset default
+	cmake --build --preset default
+	ctest --preset default
+
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+fuzz: test-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@scripts/run-fuzzers.sh $(or $(SECONDS),60)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+tidy: build
+	git ls-files '*.cpp' | grep -v '^fuzz/' | xargs clang-tidy -p build --quiet
+
+clean:
+	rm -rf build build-release build-asan build-fuzz

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, and only those missing.
+# Usage: scripts/install-deps.sh [build] [test] [bench] [package] (default: build)
+set -euo pipefail
+
+declare -A groups=(
+  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev fonts-wqy-microhei"
+  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream"
+  [bench]="libbenchmark-dev dmenu rofi time"
+  [package]="dpkg-dev file desktop-file-utils appstream"
+)
+
+wanted=()
+for group in "${@:-build}"; do
+  [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2; }
+  read -r -a list <<<"${groups[$group]}"
+  wanted+=("${list[@]}")
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+
+if ! command -v apt-get >/dev/null; then
+  echo "install-deps: these Debian packages are missing and apt-get is not available: ${missing[*]}" >&2
+  exit 1
+fi
+if [[ $(id -u) -eq 0 ]]; then
+  sudo=()
+elif command -v sudo >/dev/null; then
+  sudo=(sudo)
+else
+  echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q || { echo "install-deps: apt-get update failed" >&2; exit 1; }
+if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "install-deps: apt-get could not install: ${missing[*]}" >&2
+  exit 1
+fi

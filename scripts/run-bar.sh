@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bar="$root/build/yanzhou-search"
+if [[ ! -x "$bar" ]]; then
+  echo "run-bar: $bar is not built yet" >&2
+  exit 1
+fi
+exec "$bar"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace search {
+
+// One row of the engine table. All texts are code page 936 bytes.
+struct SearchEngine {
+  std::string_view displayName; // shown in the engine box and compared exactly
+  std::string_view host;        // a bare host name, configured at build time
+  std::string_view queryPrefix; // path and query up to and including "key="
+};
+
+inline constexpr std::size_t kSearchEngineCount = 11;
+
+// The engines in the order of the engine box.
+extern const std::array<SearchEngine, kSearchEngineCount> SearchEngines;
+
+} // namespace search

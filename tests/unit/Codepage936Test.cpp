@@ -1,0 +1,77 @@
+#include "text/Codepage936.h"
+
+#include <gtest/gtest.h>
+
+using text::FromCp936;
+using text::ToCp936;
+
+namespace {
+
+std::string Bytes(std::initializer_list<unsigned char> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+struct Sample {
+  const char16_t *unicode;
+  std::string cp936;
+};
+
+TEST(Codepage936, EncodesAndDecodesBothWays) {
+  const Sample samples[] = {
+      {u"", ""},
+      {u"abc 123 &#+?=", "abc 123 &#+?="},
+      {u"天气", Bytes({0xCC, 0xEC, 0xC6, 0xF8})},
+      {u"最小化", Bytes({0xD7, 0xEE, 0xD0, 0xA1, 0xBB, 0xAF})},
+      {u"岩舟搜索(柯原制作)", Bytes({0xD1, 0xD2, 0xD6, 0xDB, 0xCB, 0xD1, 0xCB, 0xF7, '(', 0xBF,
+                                     0xC2, 0xD4, 0xAD, 0xD6, 0xC6, 0xD7, 0xF7, ')'})},
+      // Outside code page 936: the GB18030 four-byte forms, never "?".
+      {u"\U0001F600", Bytes({0x94, 0x39, 0xFC, 0x36})}, // emoji
+      {u"a\u00E9b", Bytes({'a', 0xA8, 0xA6, 'b'})},     // é is in GBK
+      {u"\u20AC", Bytes({0x80})},                       // euro sign, code page 936 0x80
+  };
+  for (const auto &[unicode, cp936] : samples) {
+    const QString original = QString::fromUtf16(unicode);
+    SCOPED_TRACE(original.toStdString());
+    EXPECT_EQ(ToCp936(original), cp936);
+    EXPECT_EQ(FromCp936(cp936), original);
+  }
+}
+
+TEST(Codepage936, CharactersOutsideTheCodePageSurviveARoundTrip) {
+  const QString mixed =
+      QString::fromUtf16(u"x\u0E01\U00020000\u00A0\u3007\uFFFDy"); // Thai, CJK Ext B, nbsp
+  const std::string bytes = ToCp936(mixed);
+  EXPECT_EQ(bytes.find('?'), std::string::npos);
+  EXPECT_EQ(FromCp936(bytes), mixed);
+}
+
+TEST(Codepage936, LoneSurrogateBecomesReplacementCharacterNotQuestionMark) {
+  const QString broken = QString(QChar(0xD800)) + QLatin1Char('z');
+  EXPECT_EQ(FromCp936(ToCp936(broken)), QString::fromUtf16(u"\uFFFDz"));
+}
+
+// The message of the DecodeError raised for bytes, or "" when none is raised.
+std::string DecodeErrorFor(const std::string &bytes) {
+  try {
+    (void)FromCp936(bytes);
+  } catch (const text::DecodeError &error) {
+    return error.what();
+  }
+  return {};
+}
+
+TEST(Codepage936, InvalidBytesAreAClearErrorWithTheirOffset) {
+  const std::pair<std::string, const char *> cases[] = {
+      {Bytes({'o', 'k', 0xFF}), "offset 2"},            // never a lead byte
+      {Bytes({'a', 0xCC}), "offset 1"},                 // lead byte cut off at the end
+      {Bytes({0x81, 0x30}), "offset 0"},                // four-byte form cut short
+      {Bytes({'a', 'b', 0xCC, 0x20, 'c'}), "offset 2"}, // lead byte followed by a blank
+  };
+  for (const auto &[bytes, offset] : cases) {
+    const std::string message = DecodeErrorFor(bytes);
+    EXPECT_NE(message.find(offset), std::string::npos)
+        << testing::PrintToString(bytes) << " gave \"" << message << '"';
+  }
+}
+
+} // namespace
