@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <qwindowdefs.h>
+
+#include <functional>
+
+namespace shell {
+
+inline constexpr int SW_SHOWNORMAL = 1;
+
+// Opens a file or address (code page 936 bytes) with the desktop's handler
+// for it, the default web browser for http addresses: starts xdg-open with
+// the address as its one argument, never through a shell, and returns at
+// once. The owner, verb, parameters, folder and show command are accepted
+// for the caller's sake; xdg-open has no use for them. Returns whether the
+// launcher could be started; a failure also leaves one line on stderr.
+bool ShellExecuteA(WId owner, const char *operation, const char *file, const char *parameters,
+                   const char *directory, int showCommand);
+
+// The environment programs are started with: the one this process was
+// started with, before the toolkit or the program changed anything.
+// Call once at start-up.
+void RememberLaunchEnvironment();
+
+// For tests: replaces starting the process. Returns whether it "started".
+using Launcher = std::function<bool(const QString &program, const QStringList &arguments,
+                                    const QProcessEnvironment &environment)>;
+void SetLauncher(Launcher launcher);
+
+} // namespace shell

@@ -1,0 +1,76 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "Form.h"
+#include "Handlers.h"
+
+#include <QWindow>
+
+#include <exception>
+
+namespace vcl {
+
+TApplication *Application = nullptr;
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    delete *it;
+  Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  // The main form's closing ends the program, whatever other window is open.
+  setQuitOnLastWindowClosed(false);
+  setApplicationName(QStringLiteral("yanzhou-search"));
+  setDesktopFileName(QStringLiteral("yanzhou-search"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/yanzhou-search.png")));
+  SetExceptionReporter([](const std::string &text) { ShowException(QString::fromStdString(text)); });
+}
+
+void TApplication::SetTitle(const QString &title) {
+  title_ = title;
+  // The main form carries the taskbar entry, so it shows the title there.
+  if (mainForm_ != nullptr)
+    mainForm_->setWindowTitle(title_);
+}
+
+void TApplication::Adopt(TForm *form) {
+  forms_.push_back(form);
+  if (mainForm_ == nullptr) {
+    mainForm_ = form;
+    form->setWindowTitle(title_);
+    connect(form, &TForm::Closed, this, &QCoreApplication::quit, Qt::QueuedConnection);
+  }
+}
+
+int TApplication::Run() {
+  if (mainForm_ != nullptr)
+    mainForm_->show();
+  return exec();
+}
+
+void TApplication::Minimize() {
+  if (mainForm_ != nullptr)
+    mainForm_->showMinimized();
+}
+
+void TApplication::Restore() {
+  if (mainForm_ == nullptr)
+    return;
+  mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
+  mainForm_->show();
+  mainForm_->raise();
+  mainForm_->activateWindow();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+  bool handled = false;
+  RunHandler([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+} // namespace vcl

@@ -1,0 +1,45 @@
+#include "Dialogs.h"
+
+#include "Application.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <utility>
+
+namespace vcl {
+namespace {
+
+MessageBoxHook &Hook() {
+  static MessageBoxHook hook;
+  return hook;
+}
+
+void ShowBox(const QString &text, QMessageBox::Icon icon) {
+  const QString caption = Application != nullptr ? Application->Title() : QString();
+  if (Hook()) {
+    Hook()({caption, text, icon});
+    return;
+  }
+  QMessageBox box(icon, caption, text, QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  // The bar stays on top of normal windows, so its messages must too.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.adjustSize();
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    QRect frame = box.frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    box.move(frame.topLeft());
+  }
+  box.exec();
+}
+
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+void ShowMessage(const QString &text) { ShowBox(text, QMessageBox::NoIcon); }
+
+void ShowException(const QString &text) { ShowBox(text, QMessageBox::Critical); }
+
+} // namespace vcl

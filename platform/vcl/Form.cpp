@@ -1,0 +1,44 @@
+#include "Form.h"
+
+#include <QCloseEvent>
+#include <QMetaMethod>
+#include <QVariant>
+
+namespace vcl {
+
+TForm::TForm(QWidget *parent) : QWidget(parent) {}
+
+void TForm::SetTop(int top) { move(Left(), top); }
+
+void TForm::Load() {
+  const QString border = property("BorderStyle").toString();
+  Qt::WindowFlags flags = Qt::Window;
+  if (border == QLatin1String("bsNone"))
+    flags |= Qt::FramelessWindowHint;
+  else if (border == QLatin1String("bsDialog"))
+    flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+  if (property("FormStyle").toString() == QLatin1String("fsStayOnTop"))
+    flags |= Qt::WindowStaysOnTopHint;
+  setWindowFlags(flags);
+
+  for (QObject *child : findChildren<QObject *>()) {
+    if (child->metaObject()->indexOfMethod("Loaded()") >= 0)
+      QMetaObject::invokeMethod(child, "Loaded", Qt::DirectConnection);
+  }
+  if (border == QLatin1String("bsDialog"))
+    setFixedSize(size());
+
+  const QVariant left = property("Left");
+  const QVariant top = property("Top");
+  if (left.isValid() && top.isValid())
+    move(left.toInt(), top.toInt());
+}
+
+void TForm::closeEvent(QCloseEvent *event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted())
+    emit Closed();
+}
+
+} // namespace vcl

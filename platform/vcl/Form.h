@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vcl {
+
+// Base of the program's windows. A form's layout is declared in a Qt
+// Designer file; besides the standard properties the top-level widget may
+// declare these dynamic ones, applied by Load():
+//   Left, Top    - outer top-left corner on the screen
+//   BorderStyle  - "bsNone" (no frame), "bsDialog" (caption with a close
+//                  button only, fixed size) or "bsSizeable" (the default)
+//   FormStyle    - "fsStayOnTop" keeps the window above normal windows
+// Load() then calls Loaded() on every child that declares it.
+class TForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TForm(QWidget *parent = nullptr);
+
+  int Left() const { return frameGeometry().left(); }
+  int Top() const { return frameGeometry().top(); }
+  int Height() const { return frameGeometry().height(); }
+  void SetTop(int top);
+
+signals:
+  void Closed();
+
+protected:
+  // Called by each form after its declared layout has been set up.
+  void Load();
+  void closeEvent(QCloseEvent *event) override;
+};
+
+} // namespace vcl

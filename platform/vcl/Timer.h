@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+namespace vcl {
+
+// A timer declared in a form's layout like any other component. It is a
+// widget only so the layout file can hold it; it never shows.
+class TTimer : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+public:
+  explicit TTimer(QWidget *parent = nullptr);
+
+  int Interval() const { return timer_.interval(); }
+  void SetInterval(int milliseconds);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+signals:
+  // Each tick; an exception from the handler goes to the exception report.
+  void timeout();
+
+private:
+  void Restart();
+
+  QTimer timer_;
+  bool enabled_ = true;
+};
+
+} // namespace vcl
