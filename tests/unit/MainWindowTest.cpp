@@ -1,0 +1,157 @@
+#include "SearchEngines.h"
+#include "Unit1.h"
+#include "shell/Shell.h"
+#include "text/Codepage936.h"
+#include "ui_Unit1.h"
+#include "vcl/Dialogs.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Launch {
+  QString program;
+  QStringList arguments;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TForm1> form;
+  QList<vcl::MessageBoxShown> boxes;
+  QList<Launch> launches;
+
+  const Ui::TForm1 &ui() const { return form->Controls(); }
+
+  void ClickSearch() { QTest::mouseClick(ui().SkinButton1, Qt::LeftButton, {}, QPoint(40, 16)); }
+
+private slots:
+  void init() {
+    boxes.clear();
+    launches.clear();
+    vcl::SetMessageBoxHook([this](const vcl::MessageBoxShown &box) { boxes.append(box); });
+    shell::SetLauncher([this](const QString &program, const QStringList &arguments,
+                              const QProcessEnvironment &) {
+      launches.append({program, arguments});
+      return true;
+    });
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  void cleanup() {
+    form.reset();
+    vcl::SetMessageBoxHook({});
+    shell::SetLauncher({});
+  }
+
+  void windowIsABorderlessTopmostStripAtItsPlace() {
+    QCOMPARE(form->size(), QSize(350, 50));
+    QCOMPARE(form->pos(), QPoint(208, 99));
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+
+  void controlsSitWhereDeclared() {
+    QCOMPARE(ui().SkinForm1->geometry(), QRect(0, 0, 350, 50));
+    QCOMPARE(ui().SkinImage1->geometry(), QRect(0, 0, 350, 50));
+    QCOMPARE(ui().SkinButton1->geometry(), QRect(264, 14, 80, 32));
+    QCOMPARE(ui().SkinButton2->geometry(), QRect(320, -2, 15, 15));
+    QCOMPARE(ui().SkinButton3->geometry(), QRect(336, 0, 13, 13));
+    QCOMPARE(ui().Edit1->geometry(), QRect(88, 20, 169, 21));
+    QCOMPARE(ui().ComboBox1->geometry(), QRect(8, 20, 73, 21));
+    QCOMPARE(ui().SkinButton1->toolTip(), QStringLiteral("开始搜索"));
+    QCOMPARE(ui().SkinButton2->toolTip(), QStringLiteral("最小化到任务栏"));
+    QCOMPARE(ui().SkinButton3->toolTip(), QStringLiteral("关闭程序"));
+    for (QWidget *button : {static_cast<QWidget *>(ui().SkinButton1),
+                            static_cast<QWidget *>(ui().SkinButton2),
+                            static_cast<QWidget *>(ui().SkinButton3)})
+      QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+  }
+
+  void childWindowsLieAboveThePaintedControls() {
+    const QObjectList order = ui().SkinForm1->children();
+    const auto at = [&](QObject *child) { return order.indexOf(child); };
+    QVERIFY(at(ui().SkinImage1) < at(ui().SkinButton1));
+    QVERIFY(at(ui().SkinButton1) < at(ui().SkinLabel1));
+    QVERIFY(at(ui().SkinLabel1) < at(ui().SkinButton2));
+    QVERIFY(at(ui().SkinButton2) < at(ui().SkinButton3));
+    QVERIFY(at(ui().SkinButton3) < at(ui().Edit1));
+    QVERIFY(at(ui().SkinButton3) < at(ui().ComboBox1));
+  }
+
+  void focusStartsInTheQueryBoxAndTabsToTheEngineBox() {
+    form->activateWindow();
+    QTRY_VERIFY(ui().Edit1->hasFocus());
+    QTest::keyClick(ui().Edit1, Qt::Key_Tab);
+    QTRY_VERIFY(ui().ComboBox1->hasFocus());
+  }
+
+  void engineBoxListsTheElevenEnginesAndShowsBaidu() {
+    QCOMPARE(ui().ComboBox1->currentText(), QStringLiteral("百度"));
+    QVERIFY(ui().ComboBox1->isEditable());
+    QCOMPARE(ui().ComboBox1->count(), 11);
+    for (int row = 0; row < 11; ++row)
+      QCOMPARE(ui().ComboBox1->itemText(row),
+               text::FromCp936(search::SearchEngines[static_cast<size_t>(row)].displayName));
+  }
+
+  void emptyQueryShowsTheMessageOnlyOnce() {
+    ClickSearch();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("请输入你要查询的条件"));
+    QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+    QVERIFY(launches.isEmpty());
+  }
+
+  void unknownEngineDoesNothing() {
+    QTest::keyClicks(ui().Edit1, QStringLiteral("x"));
+    ui().ComboBox1->setEditText(QStringLiteral("Baidu"));
+    ClickSearch();
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(launches.isEmpty());
+  }
+
+  void searchOpensTheAddressAndLeavesTheBarAsItWas() {
+    QTest::keyClicks(ui().Edit1, QStringLiteral("a b&c"));
+    ui().ComboBox1->setCurrentIndex(7); // 雅虎全球
+    ClickSearch();
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(launches.size(), 1);
+    QCOMPARE(launches[0].program, QStringLiteral("xdg-open"));
+    const auto &yahoo = search::SearchEngines[7];
+    QCOMPARE(launches[0].arguments,
+             QStringList{QStringLiteral("http://%1%2a%20b%26c")
+                             .arg(QString::fromLatin1(yahoo.host.data(), qsizetype(yahoo.host.size())),
+                                  QString::fromLatin1(yahoo.queryPrefix.data(),
+                                                      qsizetype(yahoo.queryPrefix.size())))});
+    QCOMPARE(ui().Edit1->text(), QStringLiteral("a b&c"));
+    QCOMPARE(ui().ComboBox1->currentText(), QStringLiteral("雅虎全球"));
+    QVERIFY(form->isVisible());
+  }
+
+  void enterInTheQueryBoxStartsNothing() {
+    QTest::keyClicks(ui().Edit1, QStringLiteral("x"));
+    QTest::keyClick(ui().Edit1, Qt::Key_Return);
+    QTest::keyClick(ui().Edit1, Qt::Key_Enter);
+    QVERIFY(boxes.isEmpty());
+    QVERIFY(launches.isEmpty());
+    QVERIFY(form->isVisible());
+  }
+
+  void closeButtonClosesTheWindow() {
+    QSignalSpy closed(form.get(), &vcl::TForm::Closed);
+    QTest::mouseClick(ui().SkinButton3, Qt::LeftButton, {}, QPoint(6, 6));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!form->isVisible());
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,60 @@
+#include "DisplayPlatform.h"
+#include "vcl/Handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(ExceptionReport, AppendsAFullStopAfterCharactersAboveIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Bitmap image is not valid", "Bitmap image is not valid."},
+      {"Ends with a stop.", "Ends with a stop."},
+      {"Ends with a comma,", "Ends with a comma,"},  // ',' sorts below '.'
+      {"Ends with a slash/", "Ends with a slash/."}, // '/' sorts above '.'
+      {"Ends in Chinese 岩舟", "Ends in Chinese 岩舟."},
+      {"", ""},
+  };
+  for (const auto &[message, shown] : cases)
+    EXPECT_EQ(vcl::ExceptionReportText(message), shown);
+}
+
+TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
+  std::vector<std::string> reports;
+  vcl::SetExceptionReporter([&](const std::string &text) { reports.push_back(text); });
+  bool after = false;
+  vcl::RunHandler([] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\""); });
+  vcl::RunHandler([] { throw 42; });
+  vcl::RunHandler([&] { after = true; });
+  vcl::SetExceptionReporter({});
+  EXPECT_EQ(reports, (std::vector<std::string>{"Cannot open file \"/x/logo1.bmp\".",
+                                               "Unknown exception."}));
+  EXPECT_TRUE(after);
+}
+
+TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
+  struct Case {
+    const char *qpa, *display, *wayland, *session;
+    std::vector<std::string> arguments;
+    bool problem;
+  };
+  const Case cases[] = {
+      {nullptr, ":0", nullptr, "x11", {}, false},
+      {nullptr, ":0", "wayland-0", "wayland", {"-platform", "xcb"}, false},
+      {nullptr, ":0", nullptr, "wayland", {"-platform", "xcb"}, false},
+      {"wayland", ":0", "wayland-0", "wayland", {}, false}, // the user's choice stands
+      {nullptr, nullptr, "wayland-0", "wayland", {}, true}, // no XWayland
+      {nullptr, nullptr, nullptr, nullptr, {}, true},       // no desktop at all
+      {nullptr, "", "", "", {}, true},
+      {"offscreen", nullptr, nullptr, nullptr, {}, false},
+  };
+  for (const auto &c : cases) {
+    const auto choice = app::ChooseDisplayPlatform(c.qpa, c.display, c.wayland, c.session);
+    EXPECT_EQ(choice.extraArguments, c.arguments);
+    EXPECT_EQ(choice.problem.has_value(), c.problem);
+  }
+}
+
+} // namespace
