@@ -27,7 +27,10 @@ void TApplication::Initialize() {
   setQuitOnLastWindowClosed(false);
   setApplicationName(QStringLiteral("yanzhou-search"));
   setDesktopFileName(QStringLiteral("yanzhou-search"));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/yanzhou-search.png")));
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
   SetExceptionReporter([](const std::string &text) { ShowException(QString::fromStdString(text)); });
 }
 

@@ -1,0 +1,115 @@
+#include "SkinButton.h"
+
+#include "SkinGraphic.h"
+#include "vcl/Handlers.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TSkinButton::TSkinButton(QWidget *parent) : QWidget(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setMouseTracking(true);
+}
+
+void TSkinButton::setGraphicName(const QString &graphicName) {
+  m_graphicName = graphicName;
+  update();
+}
+
+void TSkinButton::setClipRect(const QRect &clipRect) {
+  m_clipRect = clipRect;
+  update();
+}
+
+void TSkinButton::setDown(bool down) {
+  m_down = down;
+  update();
+}
+
+int TSkinButton::Face() const {
+  if (!isEnabled())
+    return m_down ? DisabledDownFace : DisabledFace;
+  if (m_down || (m_pressed && m_pointerOver))
+    return PressedFace;
+  if (m_pointerOver && !m_pressed)
+    return HotFace;
+  return NormalFace;
+}
+
+bool TSkinButton::event(QEvent *event) {
+  if (event->type() == QEvent::Hide) {
+    // Whatever the pointer did meanwhile, the button comes back untouched.
+    m_pressed = false;
+    m_pointerOver = false;
+  } else if (event->type() == QEvent::ToolTipChange) {
+    // Screen readers read the hint unless the button was given a name.
+    if (accessibleName().isEmpty() || accessibleName() == m_hintName) {
+      m_hintName = toolTip();
+      setAccessibleName(m_hintName);
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TSkinButton::paintEvent(QPaintEvent * /*event*/) {
+  if (m_graphicName.isEmpty())
+    return;
+  QPainter painter(this);
+  const QRect strip = m_clipRect;
+  const QRect face(strip.x() + Face() * width(), strip.y(), width(),
+                   strip.isEmpty() ? height() : qMin(height(), strip.height()));
+  skin::PaintGraphic(painter, this, m_graphicName, face, false);
+}
+
+void TSkinButton::mousePressEvent(QMouseEvent *event) {
+  // Taken whatever the button, so that a press here never reaches the
+  // surface below and drags the window.
+  event->accept();
+  if (event->button() != Qt::LeftButton)
+    return;
+  m_pressed = true;
+  SetPointerOver(rect().contains(event->position().toPoint()));
+  update();
+}
+
+void TSkinButton::mouseMoveEvent(QMouseEvent *event) {
+  event->accept();
+  SetPointerOver(rect().contains(event->position().toPoint()));
+}
+
+void TSkinButton::mouseReleaseEvent(QMouseEvent *event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton || !m_pressed)
+    return;
+  m_pressed = false;
+  SetPointerOver(rect().contains(event->position().toPoint()));
+  update();
+  if (m_pointerOver)
+    vcl::RunHandler([&] { emit clicked(); });
+}
+
+void TSkinButton::enterEvent(QEnterEvent *event) {
+  QWidget::enterEvent(event);
+  SetPointerOver(true);
+}
+
+void TSkinButton::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  SetPointerOver(false);
+}
+
+void TSkinButton::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::EnabledChange) {
+    m_pressed = false;
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+void TSkinButton::SetPointerOver(bool over) {
+  if (over == m_pointerOver)
+    return;
+  m_pointerOver = over;
+  update();
+}

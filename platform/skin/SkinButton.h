@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+// A push button drawn from a strip of five faces side by side, each as wide
+// as the button: 0 normal, 1 pressed, 2 disabled, 3 disabled while down,
+// 4 pointer over it. Its hint is the widget's toolTip.
+class TSkinButton : public QWidget {
+  Q_OBJECT
+  // The strip's name in the engine of the nearest TSkinForm around it.
+  Q_PROPERTY(QString GraphicName READ GraphicName WRITE setGraphicName)
+  // The strip's part of the graphic; an empty rectangle means all of it.
+  Q_PROPERTY(QRect ClipRect READ ClipRect WRITE setClipRect)
+  // Switched down: shows the pressed face, or the disabled-down face when
+  // the button is disabled.
+  Q_PROPERTY(bool Down READ Down WRITE setDown)
+
+public:
+  enum FaceIndex { NormalFace = 0, PressedFace, DisabledFace, DisabledDownFace, HotFace };
+
+  explicit TSkinButton(QWidget *parent = nullptr);
+
+  QString GraphicName() const { return m_graphicName; }
+  void setGraphicName(const QString &graphicName);
+  QRect ClipRect() const { return m_clipRect; }
+  void setClipRect(const QRect &clipRect);
+  bool Down() const { return m_down; }
+  void setDown(bool down);
+
+  // The face shown now.
+  int Face() const;
+
+signals:
+  // The left button went down on the button and came up over it.
+  void clicked();
+
+protected:
+  bool event(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+private:
+  void SetPointerOver(bool over);
+
+  QString m_graphicName;
+  QRect m_clipRect;
+  bool m_down = false;
+  bool m_pressed = false;     // the left button went down here and is still down
+  bool m_pointerOver = false; // the pointer is over the button
+  QString m_hintName;         // the accessible name taken from the hint
+};

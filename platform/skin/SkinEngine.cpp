@@ -1,0 +1,57 @@
+#include "SkinEngine.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+TSkinEngine::TSkinEngine(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  setFixedSize(0, 0);
+  hide();
+}
+
+void TSkinEngine::setSource(const QString &source) {
+  if (source == m_source)
+    return;
+  m_source = source;
+  m_graphics.clear();
+}
+
+void TSkinEngine::setVisible(bool /*visible*/) {
+  QWidget::setVisible(false);
+}
+
+const QPixmap &TSkinEngine::Graphic(const QString &name) const {
+  if (const auto found = m_graphics.find(name); found != m_graphics.end())
+    return found->second;
+
+  const QString engineName = objectName().isEmpty() ? QStringLiteral("(unnamed)") : objectName();
+  if (name.isEmpty())
+    throw vcl::EFOpenError(QStringLiteral("Skin engine %1 was asked for a graphic with no name")
+                               .arg(engineName)
+                               .toStdString());
+  if (m_source.isEmpty())
+    throw vcl::EFOpenError(
+        QStringLiteral("Skin engine %1 has no Source folder to load the graphic \"%2\" from")
+            .arg(engineName, name)
+            .toStdString());
+
+  const QString path = m_source + QLatin1Char('/') + name;
+  if (!QFileInfo(path).isFile())
+    throw vcl::EFOpenError(QStringLiteral("Cannot open file \"%1\". Skin engine %2 has no graphic "
+                                          "\"%3\" in \"%4\"")
+                               .arg(QFileInfo(path).absoluteFilePath(), engineName, name, m_source)
+                               .toStdString());
+
+  QImageReader reader(path);
+  const QImage image = reader.read();
+  if (image.isNull())
+    throw vcl::EInvalidGraphic(QStringLiteral("The skin graphic \"%1\" is not a valid picture: %2")
+                                   .arg(QFileInfo(path).absoluteFilePath(), reader.errorString())
+                                   .toStdString());
+
+  return m_graphics.emplace(name, QPixmap::fromImage(image)).first->second;
+}

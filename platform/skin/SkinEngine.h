@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+
+// The store of a window's skin graphics. It is declared among the window's
+// controls so that the skin surface can name it, but it is never shown: it
+// stays hidden, has no size and takes no input.
+class TSkinEngine : public QWidget {
+  Q_OBJECT
+  // The folder holding the graphics, usually a Qt resource folder such as
+  // ":/skin/TForm1".
+  Q_PROPERTY(QString Source READ Source WRITE setSource)
+
+public:
+  explicit TSkinEngine(QWidget *parent = nullptr);
+
+  QString Source() const { return m_source; }
+  void setSource(const QString &source);
+  void SetSource(const QString &source) { setSource(source); }
+
+  // The bitmap "<Source>/<name>", read on first use and kept. Throws
+  // vcl::EFOpenError when there is no such file and vcl::EInvalidGraphic when
+  // the file holds no readable picture.
+  const QPixmap &Graphic(const QString &name) const;
+
+  void setVisible(bool visible) override;
+
+private:
+  QString m_source;
+  // Node-based, so a reference handed out stays valid while others are added.
+  mutable std::map<QString, QPixmap> m_graphics;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class TSkinEngine;
+
+// The skin surface: fills the window and carries the skin controls, which
+// find their graphics in the engine it names. It paints nothing of its own.
+class TSkinForm : public QWidget {
+  Q_OBJECT
+  // The object name of the window's TSkinEngine.
+  Q_PROPERTY(QString Engine READ Engine WRITE setEngine)
+  // A left-button press on a bare spot of the surface moves the window.
+  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE setWindowDrag)
+
+public:
+  explicit TSkinForm(QWidget *parent = nullptr);
+
+  QString Engine() const { return m_engine; }
+  void setEngine(const QString &engine);
+  bool WindowDrag() const { return m_windowDrag; }
+  void setWindowDrag(bool windowDrag) { m_windowDrag = windowDrag; }
+
+  // The engine named by Engine among the window's controls, or null.
+  TSkinEngine *SkinEngine() const;
+
+  // Called by the window once its declared layout is loaded: gives the
+  // window this surface's size, then loads every skin control's graphic so
+  // that a broken skin is reported at once. Throws vcl::Exception when
+  // Engine names no engine or a graphic cannot be loaded.
+  Q_INVOKABLE void Loaded();
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override;
+
+private:
+  QString m_engine;
+  bool m_windowDrag = true;
+};

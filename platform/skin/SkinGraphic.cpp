@@ -1,0 +1,66 @@
+#include "SkinGraphic.h"
+
+#include "SkinEngine.h"
+#include "SkinForm.h"
+#include "vcl/Exceptions.h"
+
+#include <QPainter>
+#include <QWidget>
+#include <QtDebug>
+
+namespace skin {
+namespace {
+
+QString ControlName(const QWidget *control) {
+  if (!control->objectName().isEmpty())
+    return control->objectName();
+  return QString::fromLatin1(control->metaObject()->className());
+}
+
+} // namespace
+
+const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
+  const TSkinForm *surface = nullptr;
+  for (const QWidget *up = control->parentWidget(); up && !surface; up = up->parentWidget())
+    surface = qobject_cast<const TSkinForm *>(up);
+  if (!surface)
+    throw vcl::Exception(QStringLiteral("Skin control %1 lies on no skin surface (TSkinForm)")
+                             .arg(ControlName(control))
+                             .toStdString());
+  const TSkinEngine *engine = surface->SkinEngine();
+  if (!engine)
+    throw vcl::Exception(
+        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
+            .arg(ControlName(surface), surface->Engine())
+            .toStdString());
+  const auto withControl = [control](const vcl::Exception &error) {
+    return QStringLiteral("Skin control %1: %2")
+        .arg(ControlName(control), QString::fromStdString(error.what()))
+        .toStdString();
+  };
+  try {
+    return engine->Graphic(name);
+  } catch (const vcl::EFOpenError &error) {
+    throw vcl::EFOpenError(withControl(error));
+  } catch (const vcl::EInvalidGraphic &error) {
+    throw vcl::EInvalidGraphic(withControl(error));
+  }
+}
+
+void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name, QRect source,
+                  bool center) {
+  try {
+    const QPixmap &graphic = ControlGraphic(control, name);
+    if (source.isEmpty())
+      source = graphic.rect();
+    QPoint at;
+    if (center)
+      at = QPoint((control->width() - source.width()) / 2,
+                  (control->height() - source.height()) / 2);
+    painter.drawPixmap(at, graphic, source);
+  } catch (const vcl::Exception &error) {
+    qWarning("%s", error.what());
+  }
+}
+
+} // namespace skin

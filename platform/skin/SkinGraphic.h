@@ -1,0 +1,25 @@
+#pragma once
+
+// Shared by the skin controls; not part of the library's interface.
+
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace skin {
+
+// The graphic `name` of `control`, from the engine of its nearest skin
+// surface. Throws vcl::Exception naming the control when there is no surface
+// or engine, or when the engine cannot load the graphic.
+const QPixmap &ControlGraphic(const QWidget *control, const QString &name);
+
+// Paints the part `source` of the control's graphic (all of it when `source`
+// is empty) at the control's top left, or centred in it when `center`. A
+// broken skin paints nothing and leaves a warning in the log.
+void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name, QRect source,
+                  bool center);
+
+} // namespace skin

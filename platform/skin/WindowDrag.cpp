@@ -1,0 +1,77 @@
+#include "WindowDrag.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace skin {
+namespace {
+
+// Moves the window by hand while the button stays down. It watches the widget
+// that was pressed: Qt sends that widget every mouse event until the release.
+class ManualWindowMove : public QObject {
+public:
+  ManualWindowMove(QWidget *source, QPointF pressGlobal)
+      : QObject(source), m_window(source->window()), m_pressGlobal(pressGlobal),
+        m_windowStart(m_window->pos()) {
+    source->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+      const auto *move = static_cast<QMouseEvent *>(event);
+      if (!move->buttons().testFlag(Qt::LeftButton)) {
+        // The release went elsewhere.
+        Finish(watched);
+        return false;
+      }
+      if (m_window) {
+        const QPointF delta = move->globalPosition() - m_pressGlobal;
+        m_window->move(m_windowStart + delta.toPoint());
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return true;
+      Finish(watched);
+      return true;
+    case QEvent::Hide:
+      Finish(watched);
+      return false;
+    default:
+      return false;
+    }
+  }
+
+private:
+  void Finish(QObject *watched) {
+    watched->removeEventFilter(this);
+    deleteLater();
+  }
+
+  QPointer<QWidget> m_window;
+  QPointF m_pressGlobal;
+  QPoint m_windowStart;
+};
+
+} // namespace
+
+void StartWindowDrag(QWidget *source, const QMouseEvent &press) {
+  if (press.button() != Qt::LeftButton)
+    return;
+  // There is one pointer, so a new press ends any drag still open.
+  static QPointer<ManualWindowMove> current;
+  delete current.data();
+  QWindow *handle = source->window()->windowHandle();
+  if (handle && handle->startSystemMove())
+    return;
+  current = new ManualWindowMove(source, press.globalPosition());
+}
+
+} // namespace skin

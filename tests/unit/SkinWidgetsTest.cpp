@@ -1,0 +1,356 @@
+#include "skin/SkinButton.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinForm.h"
+#include "skin/SkinImage.h"
+#include "skin/SkinLabel.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Handlers.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kSkin = QStringLiteral(":/skin/TForm1");
+const QPoint kWindowAt(200, 100);
+
+// The main bar's skin as its window declares it, with the real graphics.
+struct Bar {
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  TSkinEngine *engine = new TSkinEngine(window.get());
+  TSkinForm *surface = new TSkinForm(window.get());
+  TSkinImage *image = new TSkinImage(surface);
+  TSkinButton *search = new TSkinButton(surface);
+  QLineEdit *edit = new QLineEdit(surface);
+  TSkinLabel *label = new TSkinLabel(surface);
+
+  Bar() {
+    window->setWindowFlags(Qt::FramelessWindowHint);
+    window->resize(433, 130);
+    engine->setObjectName(QStringLiteral("SkinEngine1"));
+    engine->setSource(kSkin);
+    surface->setObjectName(QStringLiteral("SkinForm1"));
+    surface->setEngine(QStringLiteral("SkinEngine1"));
+    surface->setGeometry(0, 0, 350, 50);
+    image->setGeometry(0, 0, 350, 50);
+    image->setGraphicName(QStringLiteral("base.bmp"));
+    image->setClipRect(QRect(0, 0, 350, 50));
+    image->setCenter(true);
+    search->setGeometry(264, 14, 80, 32);
+    search->setGraphicName(QStringLiteral("search.bmp"));
+    search->setClipRect(QRect(0, 0, 400, 32));
+    edit->setGeometry(88, 20, 169, 21);
+    label->setGeometry(6, 0, 200, 13);
+    label->setCaption(QStringLiteral("岩舟搜索引擎"));
+    label->setColor(Qt::white);
+  }
+
+  bool Show() {
+    window->move(kWindowAt);
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+  }
+};
+
+QImage Pixels(QWidget *widget) {
+  return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage StripFace(const QPixmap &strip, int face, QSize size) {
+  return strip.toImage()
+      .copy(QRect(QPoint(face * size.width(), 0), size))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class SkinWidgetsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() { m_bar = std::make_unique<Bar>(); }
+  void cleanup() {
+    m_bar.reset();
+    vcl::SetExceptionReporter([](const std::string &) {});
+  }
+
+  void engineServesTheSkinGraphics_data();
+  void engineServesTheSkinGraphics();
+  void engineNeverShows();
+  void brokenSkinIsReportedClearly_data();
+  void brokenSkinIsReportedClearly();
+  void loadedGivesTheWindowTheSurfaceSize();
+  void buttonShowsTheFaceOfItsState_data();
+  void buttonShowsTheFaceOfItsState();
+  void buttonClicksOnlyOnReleaseOverIt_data();
+  void buttonClicksOnlyOnReleaseOverIt();
+  void handlerExceptionIsReportedNotPropagated();
+  void buttonHintNamesItForScreenReaders();
+  void imagePaintsItsClipRect_data();
+  void imagePaintsItsClipRect();
+  void pressDragsTheWindowExceptOnButtons_data();
+  void pressDragsTheWindowExceptOnButtons();
+
+private:
+  std::unique_ptr<Bar> m_bar;
+};
+
+void SkinWidgetsTest::engineServesTheSkinGraphics_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("background") << "base.bmp" << QSize(350, 50);
+  QTest::newRow("search") << "search.bmp" << QSize(400, 32);
+  QTest::newRow("minimise") << "small.bmp" << QSize(75, 15);
+  QTest::newRow("close") << "close.bmp" << QSize(65, 13);
+}
+
+void SkinWidgetsTest::engineServesTheSkinGraphics() {
+  QFETCH(QString, name);
+  QFETCH(QSize, size);
+
+  const QPixmap &graphic = m_bar->engine->Graphic(name);
+  QCOMPARE(graphic.size(), size);
+  QCOMPARE(&m_bar->engine->Graphic(name), &graphic); // loaded once
+
+  // The skin's bitmaps are 24-bit: the header's bit count at offset 28.
+  QFile file(kSkin + QLatin1Char('/') + name);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray header = file.read(30);
+  QCOMPARE(header.left(2), QByteArray("BM"));
+  QCOMPARE(static_cast<int>(header.at(28)), 24);
+}
+
+void SkinWidgetsTest::engineNeverShows() {
+  QVERIFY(m_bar->Show());
+  m_bar->engine->show();
+  QVERIFY(!m_bar->engine->isVisible());
+  QCOMPARE(m_bar->engine->size(), QSize(0, 0));
+  QVERIFY(m_bar->engine->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void SkinWidgetsTest::brokenSkinIsReportedClearly_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("engineName");
+  QTest::addColumn<QString>("mentions");
+  QTest::newRow("missing graphic") << kSkin << "nope.bmp"
+                                   << "SkinEngine1"
+                                   << "nope.bmp";
+  QTest::newRow("no source") << QString() << "base.bmp"
+                             << "SkinEngine1"
+                             << "base.bmp";
+  QTest::newRow("not a picture") << "<temp>"
+                                 << "junk.bmp"
+                                 << "SkinEngine1"
+                                 << "junk.bmp";
+  QTest::newRow("no such engine") << kSkin << "base.bmp"
+                                  << "SkinEngine9"
+                                  << "SkinEngine9";
+}
+
+void SkinWidgetsTest::brokenSkinIsReportedClearly() {
+  QFETCH(QString, source);
+  QFETCH(QString, name);
+  QFETCH(QString, engineName);
+  QFETCH(QString, mentions);
+
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  if (source == QStringLiteral("<temp>")) {
+    QFile junk(folder.filePath(name));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("BM this is no bitmap");
+    source = folder.path();
+  }
+  m_bar->engine->setSource(source);
+  m_bar->image->setGraphicName(name);
+  m_bar->surface->setEngine(engineName);
+
+  // Loading the window checks every skin control's graphic.
+  std::string message;
+  try {
+    m_bar->surface->Loaded();
+  } catch (const vcl::Exception &error) {
+    message = error.what();
+  }
+  QVERIFY2(QString::fromStdString(message).contains(mentions), message.c_str());
+
+  // Painting a broken skin paints nothing and throws nothing.
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(mentions)));
+  Pixels(m_bar->image);
+}
+
+void SkinWidgetsTest::loadedGivesTheWindowTheSurfaceSize() {
+  QVERIFY(m_bar->Show());
+  QCOMPARE(m_bar->window->size(), QSize(433, 130));
+  m_bar->surface->Loaded();
+  QTRY_COMPARE(m_bar->window->size(), QSize(350, 50));
+}
+
+void SkinWidgetsTest::buttonShowsTheFaceOfItsState_data() {
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<int>("face");
+  QTest::newRow("normal") << "normal" << 0;
+  QTest::newRow("pressed") << "pressed" << 1;
+  QTest::newRow("pressed, pointer moved off") << "pressed off" << 0;
+  QTest::newRow("disabled") << "disabled" << 2;
+  QTest::newRow("disabled while down") << "disabled down" << 3;
+  QTest::newRow("pointer over") << "over" << 4;
+}
+
+void SkinWidgetsTest::buttonShowsTheFaceOfItsState() {
+  QFETCH(QString, state);
+  QFETCH(int, face);
+  QVERIFY(m_bar->Show());
+  TSkinButton *button = m_bar->search;
+
+  if (state.startsWith(QStringLiteral("pressed")))
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 16));
+  if (state == QStringLiteral("pressed off"))
+    QTest::mouseMove(button, QPoint(120, 16));
+  if (state.startsWith(QStringLiteral("disabled")))
+    button->setEnabled(false);
+  if (state == QStringLiteral("disabled down"))
+    button->setDown(true);
+  if (state == QStringLiteral("over"))
+    QTest::mouseMove(button, QPoint(40, 16));
+
+  QTRY_COMPARE(button->Face(), face);
+  const QPixmap &strip = m_bar->engine->Graphic(QStringLiteral("search.bmp"));
+  QCOMPARE(Pixels(button), StripFace(strip, face, button->size()));
+
+  if (state.startsWith(QStringLiteral("pressed")))
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(120, 16));
+}
+
+void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt_data() {
+  // Gestures in the window's coordinates, sent through the window as the
+  // window system would: press, moves with the button down, release.
+  QTest::addColumn<Qt::MouseButton>("button");
+  QTest::addColumn<QPoint>("pressAt");
+  QTest::addColumn<QList<QPoint>>("moves");
+  QTest::addColumn<QPoint>("releaseAt");
+  QTest::addColumn<int>("clicks");
+  const QPoint over(300, 30);
+  const QPoint off(200, 30); // on the query box
+  QTest::newRow("press and release over") << Qt::LeftButton << over << QList<QPoint>{} << over << 1;
+  QTest::newRow("moved off and back")
+      << Qt::LeftButton << over << QList<QPoint>{off, over} << over << 1;
+  QTest::newRow("moved off") << Qt::LeftButton << over << QList<QPoint>{off} << off << 0;
+  QTest::newRow("right button") << Qt::RightButton << over << QList<QPoint>{} << over << 0;
+  QTest::newRow("pressed elsewhere") << Qt::LeftButton << off << QList<QPoint>{over} << over << 0;
+}
+
+void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt() {
+  QFETCH(Qt::MouseButton, button);
+  QFETCH(QPoint, pressAt);
+  QFETCH(QList<QPoint>, moves);
+  QFETCH(QPoint, releaseAt);
+  QFETCH(int, clicks);
+  QVERIFY(m_bar->Show());
+  QWindow *window = m_bar->window->windowHandle();
+  QSignalSpy clicked(m_bar->search, &TSkinButton::clicked);
+
+  QTest::mousePress(window, button, {}, pressAt);
+  for (const QPoint &at : moves)
+    QTest::mouseMove(window, at);
+  QTest::mouseRelease(window, button, {}, releaseAt);
+
+  QCOMPARE(clicked.count(), clicks);
+  QCOMPARE(m_bar->window->pos(), kWindowAt);
+}
+
+void SkinWidgetsTest::handlerExceptionIsReportedNotPropagated() {
+  QVERIFY(m_bar->Show());
+  QStringList reports;
+  vcl::SetExceptionReporter(
+      [&](const std::string &message) { reports << QString::fromStdString(message); });
+  connect(m_bar->search, &TSkinButton::clicked, this,
+          [] { throw vcl::EFOpenError("Cannot open file \"x\""); });
+
+  QTest::mouseClick(m_bar->search, Qt::LeftButton);
+  QTest::mouseClick(m_bar->search, Qt::LeftButton);
+
+  QCOMPARE(reports, QStringList(2, QStringLiteral("Cannot open file \"x\"")));
+  QCOMPARE(m_bar->search->Face(),
+           static_cast<int>(TSkinButton::HotFace)); // released, still over it
+}
+
+void SkinWidgetsTest::buttonHintNamesItForScreenReaders() {
+  TSkinButton *button = m_bar->search;
+  QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+  button->setToolTip(QStringLiteral("开始搜索"));
+  QCOMPARE(button->accessibleName(), QStringLiteral("开始搜索"));
+  button->setToolTip(QStringLiteral("搜索"));
+  QCOMPARE(button->accessibleName(), QStringLiteral("搜索"));
+  button->setAccessibleName(QStringLiteral("Search"));
+  button->setToolTip(QStringLiteral("开始搜索"));
+  QCOMPARE(button->accessibleName(), QStringLiteral("Search"));
+}
+
+void SkinWidgetsTest::imagePaintsItsClipRect_data() {
+  QTest::addColumn<bool>("center");
+  QTest::addColumn<QPoint>("at");
+  QTest::newRow("centred") << true << QPoint(30, 20);
+  QTest::newRow("top left") << false << QPoint(0, 0);
+}
+
+void SkinWidgetsTest::imagePaintsItsClipRect() {
+  QFETCH(bool, center);
+  QFETCH(QPoint, at);
+  TSkinImage *image = m_bar->image;
+  const QRect clip(200, 14, 40, 20); // a part of the panel's shading
+  image->setGeometry(0, 0, 100, 60);
+  image->setClipRect(clip);
+  image->setCenter(center);
+
+  const QImage painted = Pixels(image);
+  const QImage base = m_bar->engine->Graphic(QStringLiteral("base.bmp")).toImage();
+  QCOMPARE(painted.copy(QRect(at, clip.size())), base.copy(clip).convertToFormat(painted.format()));
+}
+
+void SkinWidgetsTest::pressDragsTheWindowExceptOnButtons_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<bool>("drags");
+  QTest::newRow("background image") << "image" << true;
+  QTest::newRow("label") << "label" << true;
+  QTest::newRow("bare skin surface") << "surface" << true;
+  QTest::newRow("skin button") << "button" << false;
+}
+
+void SkinWidgetsTest::pressDragsTheWindowExceptOnButtons() {
+  QFETCH(QString, target);
+  QFETCH(bool, drags);
+  QVERIFY(m_bar->Show());
+  const QHash<QString, QWidget *> targets{{QStringLiteral("image"), m_bar->image},
+                                          {QStringLiteral("label"), m_bar->label},
+                                          {QStringLiteral("surface"), m_bar->surface},
+                                          {QStringLiteral("button"), m_bar->search}};
+  QWidget *pressed = targets.value(target);
+
+  // No window manager here, so the window follows the pointer by hand.
+  const QPoint from(5, 5);
+  const QPoint delta(25, 15);
+  QTest::mousePress(pressed, Qt::LeftButton, {}, from);
+  QTest::mouseMove(pressed, from + delta);
+  QTest::mouseRelease(pressed, Qt::LeftButton, {}, from + delta);
+
+  const QPoint expected = drags ? kWindowAt + delta : kWindowAt;
+  QTRY_COMPARE(m_bar->window->pos(), expected);
+  // After the release the pointer moves the window no more.
+  QTest::mouseMove(pressed, from);
+  QCoreApplication::processEvents();
+  QCOMPARE(m_bar->window->pos(), expected);
+}
+
+QTEST_MAIN(SkinWidgetsTest)
+#include "SkinWidgetsTest.moc"
