@@ -20,7 +20,9 @@
 
 namespace {
 
-const QString kSkin = QStringLiteral(":/skin/TForm1");
+QString SkinFolder() {
+  return QStringLiteral(":/skin/TForm1");
+}
 const QPoint kWindowAt(200, 100);
 
 // The main bar's skin as its window declares it, with the real graphics.
@@ -37,7 +39,7 @@ struct Bar {
     window->setWindowFlags(Qt::FramelessWindowHint);
     window->resize(433, 130);
     engine->setObjectName(QStringLiteral("SkinEngine1"));
-    engine->setSource(kSkin);
+    engine->setSource(SkinFolder());
     surface->setObjectName(QStringLiteral("SkinForm1"));
     surface->setEngine(QStringLiteral("SkinEngine1"));
     surface->setGeometry(0, 0, 350, 50);
@@ -122,7 +124,7 @@ void SkinWidgetsTest::engineServesTheSkinGraphics() {
   QCOMPARE(&m_bar->engine->Graphic(name), &graphic); // loaded once
 
   // The skin's bitmaps are 24-bit: the header's bit count at offset 28.
-  QFile file(kSkin + QLatin1Char('/') + name);
+  QFile file(SkinFolder() + QLatin1Char('/') + name);
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QByteArray header = file.read(30);
   QCOMPARE(header.left(2), QByteArray("BM"));
@@ -142,7 +144,7 @@ void SkinWidgetsTest::brokenSkinIsReportedClearly_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("engineName");
   QTest::addColumn<QString>("mentions");
-  QTest::newRow("missing graphic") << kSkin << "nope.bmp"
+  QTest::newRow("missing graphic") << SkinFolder() << "nope.bmp"
                                    << "SkinEngine1"
                                    << "nope.bmp";
   QTest::newRow("no source") << QString() << "base.bmp"
@@ -152,7 +154,7 @@ void SkinWidgetsTest::brokenSkinIsReportedClearly_data() {
                                  << "junk.bmp"
                                  << "SkinEngine1"
                                  << "junk.bmp";
-  QTest::newRow("no such engine") << kSkin << "base.bmp"
+  QTest::newRow("no such engine") << SkinFolder() << "base.bmp"
                                   << "SkinEngine9"
                                   << "SkinEngine9";
 }

@@ -40,7 +40,7 @@ const QRect kSearchButton(264, 14, 80, 32);
 const QRect kMinimiseButton(320, -2, 15, 15);
 const QRect kCloseButton(336, 0, 13, 13);
 
-const QString kFontFamily = QStringLiteral("WenQuanYi Micro Hei");
+const auto kFontFamily = QLatin1String("WenQuanYi Micro Hei");
 
 enum Face { Normal, Pressed, Disabled, DisabledDown, Hot };
 constexpr std::array kFaces{Normal, Pressed, Disabled, DisabledDown, Hot};
@@ -107,7 +107,7 @@ QFont TextFont(int pixelSize) {
 void DrawSearchFace(QPainter &painter, Face face) {
   struct Look {
     QColor top, bottom, border, text;
-    bool gloss;
+    bool gloss = false;
   };
   const Look look = [face]() -> Look {
     switch (face) {
