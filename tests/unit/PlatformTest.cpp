@@ -25,11 +25,11 @@ TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
   std::vector<std::string> reports;
   vcl::SetExceptionReporter([&](const std::string &text) { reports.push_back(text); });
   bool after = false;
-  vcl::RunHandler([] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\""); });
+  vcl::RunHandler([] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\". No such file"); });
   vcl::RunHandler([] { throw 42; });
   vcl::RunHandler([&] { after = true; });
   vcl::SetExceptionReporter({});
-  EXPECT_EQ(reports, (std::vector<std::string>{"Cannot open file \"/x/logo1.bmp\".",
+  EXPECT_EQ(reports, (std::vector<std::string>{"Cannot open file \"/x/logo1.bmp\". No such file.",
                                                "Unknown exception."}));
   EXPECT_TRUE(after);
 }
