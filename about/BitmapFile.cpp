@@ -61,6 +61,8 @@ struct Layout {
   bool topDown = false;
   int bitsPerPixel = 0;
   quint32 compression = kRgb;
+  qint64 paletteOffset = 0;
+  qint64 colours = 0; // palette entries, 4 bytes each (3 with the OS/2 1.x header)
   qint64 pixelOffset = 0;
 };
 
@@ -133,59 +135,84 @@ Layout ReadLayout(const Reader &in) {
   if (runLength && layout.topDown)
     Invalid();
 
-  qint64 tablesEnd = kFileHeaderSize + infoSize;
+  layout.paletteOffset = kFileHeaderSize + infoSize;
   if (layout.compression == kBitFields && infoSize == 40)
-    tablesEnd += 3 * 4;
+    layout.paletteOffset += 3 * 4; // the masks come first
   if (layout.bitsPerPixel <= 8) {
-    const qint64 colours = coloursUsed != 0 ? coloursUsed : qint64{1} << layout.bitsPerPixel;
-    if (colours > 256)
+    const qint64 possible = qint64{1} << layout.bitsPerPixel;
+    layout.colours = coloursUsed != 0 ? coloursUsed : possible;
+    if (layout.colours > possible)
       Invalid();
-    tablesEnd += colours * paletteEntrySize;
   }
+  const qint64 tablesEnd = layout.paletteOffset + layout.colours * paletteEntrySize;
   layout.pixelOffset = in.U32(10);
   if (layout.pixelOffset < tablesEnd || layout.pixelOffset > in.Size())
     Invalid();
   return layout;
 }
 
-// Walks run-length data to its end, so that a file cut short is caught here
-// rather than decoded into a picture with missing rows.
-bool RunLengthDataComplete(const Reader &in, const Layout &layout) {
+// Qt's reader leaves the pixels a run-length bitmap skips (by a delta, an
+// early end of line or end of bitmap) uninitialised, and takes data cut short
+// for a whole picture; so these bitmaps are decoded here. Skipped pixels take
+// colour 0; data that ends before its end-of-bitmap code and before the last
+// row is refused.
+QImage DecodeRunLength(const Reader &in, const Layout &layout) {
+  const int width = static_cast<int>(layout.width);
+  const int height = static_cast<int>(layout.height);
+  QImage image(width, height, QImage::Format_Indexed8);
+  if (image.isNull())
+    Invalid();
+  image.fill(0);
+  QList<QRgb> colours(256, qRgb(0, 0, 0));
+  for (qint64 i = 0; i < layout.colours; ++i) {
+    const qint64 at = layout.paletteOffset + i * 4;
+    colours[i] = qRgb(in.U8(at + 2), in.U8(at + 1), in.U8(at));
+  }
+  image.setColorTable(colours);
+
+  uchar *const bits = image.bits();
+  const qint64 stride = image.bytesPerLine();
+  const bool fourBit = layout.compression == kRle4;
+  qint64 x = 0;
+  qint64 row = 0; // counted from the bottom
+  const auto put = [&](quint8 index) {
+    if (x < width && row < height)
+      bits[(height - 1 - row) * stride + x] = index;
+    ++x;
+  };
   qint64 at = layout.pixelOffset;
-  qint64 row = 0;
-  while (row < layout.height) {
+  while (row < height) {
     if (!in.Holds(at, 2))
-      return false;
+      Invalid();
     const quint8 count = in.U8(at);
     const quint8 code = in.U8(at + 1);
     at += 2;
-    if (count != 0)
-      continue; // a run of count pixels of one value
-    if (code == 0) {
-      ++row; // end of line
-    } else if (code == 1) {
-      return true; // end of bitmap
-    } else if (code == 2) {
+    if (count != 0) { // count pixels of one value, or of a nibble pair in turn
+      for (int i = 0; i < count; ++i)
+        put(fourBit ? static_cast<quint8>(i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+    } else if (code == 0) { // end of line
+      x = 0;
+      ++row;
+    } else if (code == 1) { // end of bitmap
+      break;
+    } else if (code == 2) { // delta: right, then up
       if (!in.Holds(at, 2))
-        return false;
-      row += in.U8(at + 1); // delta: right, then down
+        Invalid();
+      x += in.U8(at);
+      row += in.U8(at + 1);
       at += 2;
-    } else {
-      qint64 literal = layout.compression == kRle4 ? (code + 1) / 2 : code;
-      literal += literal & 1; // padded to a 16-bit boundary
-      if (!in.Holds(at, literal))
-        return false;
-      at += literal;
+    } else { // code literal pixels, padded to a 16-bit boundary
+      const qint64 bytes = fourBit ? (code + 1) / 2 : code;
+      if (!in.Holds(at, bytes + (bytes & 1)))
+        Invalid();
+      for (int i = 0; i < code; ++i) {
+        const quint8 byte = in.U8(at + (fourBit ? i / 2 : i));
+        put(fourBit ? static_cast<quint8>(i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+      }
+      at += bytes + (bytes & 1);
     }
   }
-  return true;
-}
-
-bool PixelDataComplete(const Reader &in, const Layout &layout) {
-  if (layout.compression == kRle8 || layout.compression == kRle4)
-    return RunLengthDataComplete(in, layout);
-  const qint64 stride = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
-  return in.Holds(layout.pixelOffset, stride * layout.height);
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 [[noreturn]] void CannotOpen(const QString &fileName, int error) {
@@ -248,7 +275,11 @@ QByteArray ReadWholeFile(const QString &fileName) {
 QImage DecodeBitmap(const QByteArray &bytes) {
   const Reader in(bytes);
   const Layout layout = ReadLayout(in);
-  if (!PixelDataComplete(in, layout))
+  if (layout.compression == kRle8 || layout.compression == kRle4)
+    return DecodeRunLength(in, layout);
+  // Qt's reader takes a file cut short for a whole picture.
+  const qint64 stride = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
+  if (!in.Holds(layout.pixelOffset, stride * layout.height))
     Invalid();
 
   QBuffer buffer;

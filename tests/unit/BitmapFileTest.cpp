@@ -52,26 +52,17 @@ QByteArray Bitmap(qint32 width, qint32 height, quint16 bits, quint32 compression
 // 3 x 2, 24 bits: the rows are stored bottom row first, blue-green-red, each
 // padded to four bytes.
 QByteArray TinyBitmap(qint32 height = 2) {
-  const QByteArray bottom = QByteArray::fromHex("ff0000"
-                                                "00ff00"
-                                                "0000ff"
-                                                "000000");
-  const QByteArray top = QByteArray::fromHex("ffffff"
-                                             "000000"
-                                             "808080"
-                                             "000000");
+  const QByteArray bottom = QByteArray::fromHex("ff0000 00ff00 0000ff 000000");
+  const QByteArray top = QByteArray::fromHex("ffffff 000000 808080 000000");
   return Bitmap(3, height, 24, 0, {}, bottom + top);
 }
 
-// 2 x 2, RLE8 with two palette colours: top row colour 1, bottom row colour 0.
-QByteArray RunLengthBitmap() {
-  const QByteArray palette = QByteArray::fromHex("00000000"
-                                                 "ff000000");
-  return Bitmap(2, 2, 8, 1, palette,
-                QByteArray::fromHex("0200"
-                                    "0000"
-                                    "0201"
-                                    "0001"));
+// 2 x 2, RLE8 with colour 0 green and colour 1 blue. By default: a run of two
+// pixels of colour 0 on the bottom row, end of line, two of colour 1 on the
+// top row, end of bitmap.
+QByteArray RunLengthBitmap(const char *hex = "0200 0000 0201 0001") {
+  const QByteArray palette = QByteArray::fromHex("00ff0000 ff000000");
+  return Bitmap(2, 2, 8, 1, palette, QByteArray::fromHex(hex));
 }
 
 QByteArray Patched(QByteArray bytes, qsizetype at, quint32 value) {
@@ -92,16 +83,39 @@ TEST(DecodeBitmap, DecodesValidBitmaps) {
   EXPECT_EQ(topDown.pixel(0, 0), qRgb(0, 0, 255));
   EXPECT_EQ(topDown.pixel(0, 1), qRgb(255, 255, 255));
 
-  const QImage runLength = DecodeBitmap(RunLengthBitmap());
-  ASSERT_EQ(runLength.size(), QSize(2, 2));
-  EXPECT_EQ(runLength.format(), QImage::Format_RGB32);
-  EXPECT_EQ(runLength.pixel(1, 0), qRgb(0, 0, 255));
-  EXPECT_EQ(runLength.pixel(1, 1), qRgb(0, 0, 0));
+  const QImage mono = DecodeBitmap(Bitmap(8, 1, 1, 0, QByteArray::fromHex("00000000 ffffff00"),
+                                          QByteArray::fromHex("0f000000")));
+  ASSERT_EQ(mono.size(), QSize(8, 1));
+  EXPECT_EQ(mono.pixel(3, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(4, 0), qRgb(255, 255, 255));
+
+  const QRgb green = qRgb(0, 255, 0);
+  const QRgb blue = qRgb(0, 0, 255);
+  const struct {
+    const char *what;
+    const char *hex;
+    QRgb topLeft, topRight, bottomLeft, bottomRight;
+  } runLengthCases[] = {
+      {"runs", "0200 0000 0201 0001", blue, blue, green, green},
+      {"early end of bitmap", "0201 0001", green, green, blue, blue},
+      {"delta", "0002 0101 0101 0001", green, blue, green, green},
+      {"literal pixels", "0000 0003 010001 00 0001", blue, green, green, green},
+  };
+  for (const auto &c : runLengthCases) {
+    const QImage image = DecodeBitmap(RunLengthBitmap(c.hex));
+    ASSERT_EQ(image.size(), QSize(2, 2)) << c.what;
+    EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.what;
+    EXPECT_EQ(image.pixel(0, 0), c.topLeft) << c.what;
+    EXPECT_EQ(image.pixel(1, 0), c.topRight) << c.what;
+    EXPECT_EQ(image.pixel(0, 1), c.bottomLeft) << c.what;
+    EXPECT_EQ(image.pixel(1, 1), c.bottomRight) << c.what;
+  }
 }
 
 TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
   const QByteArray tiny = TinyBitmap();
   const QByteArray runLength = RunLengthBitmap();
+  const QByteArray mono = QByteArray::fromHex("0f000000");
   const struct {
     const char *what;
     QByteArray bytes;
@@ -127,6 +141,7 @@ TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
       {"pixels start past the end", Patched(tiny, 10, 4096)},
       {"pixels start inside the header", Patched(tiny, 10, 20)},
       {"palette of 257 colours", Patched(runLength, 46, 257)},
+      {"palette larger than 1 bit can index", Bitmap(8, 1, 1, 0, QByteArray(12, '\x7f'), mono)},
       {"run-length data cut short", runLength.chopped(2)},
       {"run-length rows top-down", Patched(runLength, 22, 0xFFFFFFFE)},
   };
