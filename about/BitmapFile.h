@@ -19,8 +19,9 @@ inline constexpr const char *kInvalidBitmapMessage = "Bitmap image is not valid"
 // 16, 24 or 32 bits per pixel, bit fields, RLE4 and RLE8). The headers are
 // checked first: a declared size beyond the limits above, pixel data that
 // the file does not hold in full, and anything that is not a bitmap throw
-// vcl::EInvalidGraphic(kInvalidBitmapMessage). Palette images come back as
-// Format_RGB32, others as Format_RGB32 or Format_ARGB32.
+// vcl::EInvalidGraphic(kInvalidBitmapMessage). Pixels a run-length bitmap
+// skips take colour 0. Palette images come back as Format_RGB32, others as
+// Format_RGB32 or Format_ARGB32.
 QImage DecodeBitmap(const QByteArray &bytes);
 
 // What the picture box does to load a ".bmp" file: reads the file whole and
