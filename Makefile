@@ -38,7 +38,7 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 tidy: build
-	git ls-files '*.cpp' | grep -v '^fuzz/' | xargs clang-tidy -p build --quiet
+	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' | xargs clang-tidy -p build --quiet
 
 clean:
 	rm -rf build build-release build-asan build-fuzz

@@ -6,4 +6,6 @@ if [[ ! -x "$bar" ]]; then
   echo "run-bar: $bar is not built yet" >&2
   exit 1
 fi
+# The about window alternates the logo files of the folder it starts in.
+cd "$root/data"
 exec "$bar"

@@ -1,0 +1,242 @@
+#include "BitmapFile.h"
+#include "vcl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using about::DecodeBitmap;
+using about::LoadBitmapFile;
+
+void Put16(QByteArray &bytes, qsizetype at, quint16 value) {
+  qToLittleEndian(value, bytes.data() + at);
+}
+void Put32(QByteArray &bytes, qsizetype at, quint32 value) {
+  qToLittleEndian(value, bytes.data() + at);
+}
+
+// A Windows 3 bitmap file: 14-byte file header, 40-byte info header, the
+// palette, then the pixel rows as given.
+QByteArray Bitmap(qint32 width, qint32 height, quint16 bits, quint32 compression,
+                  const QByteArray &palette, const QByteArray &pixels) {
+  QByteArray bytes(54, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  const auto offset = static_cast<quint32>(54 + palette.size());
+  Put32(bytes, 2, static_cast<quint32>(offset + static_cast<quint32>(pixels.size())));
+  Put32(bytes, 10, offset);
+  Put32(bytes, 14, 40);
+  Put32(bytes, 18, static_cast<quint32>(width));
+  Put32(bytes, 22, static_cast<quint32>(height));
+  Put16(bytes, 26, 1);
+  Put16(bytes, 28, bits);
+  Put32(bytes, 30, compression);
+  Put32(bytes, 34, static_cast<quint32>(pixels.size()));
+  Put32(bytes, 46, static_cast<quint32>(palette.size() / 4));
+  return bytes + palette + pixels;
+}
+
+// 3 x 2, 24 bits: the rows are stored bottom row first, blue-green-red, each
+// padded to four bytes.
+QByteArray TinyBitmap(qint32 height = 2) {
+  const QByteArray bottom = QByteArray::fromHex("ff0000 00ff00 0000ff 000000");
+  const QByteArray top = QByteArray::fromHex("ffffff 000000 808080 000000");
+  return Bitmap(3, height, 24, 0, {}, bottom + top);
+}
+
+// 2 x 2, RLE8 with colour 0 green and colour 1 blue. By default: a run of two
+// pixels of colour 0 on the bottom row, end of line, two of colour 1 on the
+// top row, end of bitmap.
+QByteArray RunLengthBitmap(const char *hex = "0200 0000 0201 0001") {
+  const QByteArray palette = QByteArray::fromHex("00ff0000 ff000000");
+  return Bitmap(2, 2, 8, 1, palette, QByteArray::fromHex(hex));
+}
+
+QByteArray Patched(QByteArray bytes, qsizetype at, quint32 value) {
+  Put32(bytes, at, value);
+  return bytes;
+}
+
+TEST(DecodeBitmap, DecodesValidBitmaps) {
+  const QImage tiny = DecodeBitmap(TinyBitmap());
+  ASSERT_EQ(tiny.size(), QSize(3, 2));
+  EXPECT_EQ(tiny.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(tiny.pixel(2, 0), qRgb(128, 128, 128));
+  EXPECT_EQ(tiny.pixel(0, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(tiny.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(tiny.pixel(2, 1), qRgb(255, 0, 0));
+
+  const QImage topDown = DecodeBitmap(TinyBitmap(-2));
+  EXPECT_EQ(topDown.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(topDown.pixel(0, 1), qRgb(255, 255, 255));
+
+  const QImage mono = DecodeBitmap(Bitmap(8, 1, 1, 0, QByteArray::fromHex("00000000 ffffff00"),
+                                          QByteArray::fromHex("0f000000")));
+  ASSERT_EQ(mono.size(), QSize(8, 1));
+  EXPECT_EQ(mono.pixel(3, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(mono.pixel(4, 0), qRgb(255, 255, 255));
+
+  const QRgb green = qRgb(0, 255, 0);
+  const QRgb blue = qRgb(0, 0, 255);
+  const struct {
+    const char *what;
+    const char *hex;
+    QRgb topLeft, topRight, bottomLeft, bottomRight;
+  } runLengthCases[] = {
+      {"runs", "0200 0000 0201 0001", blue, blue, green, green},
+      {"early end of bitmap", "0201 0001", green, green, blue, blue},
+      {"delta", "0002 0101 0101 0001", green, blue, green, green},
+      {"literal pixels", "0000 0003 010001 00 0001", blue, green, green, green},
+  };
+  for (const auto &c : runLengthCases) {
+    const QImage image = DecodeBitmap(RunLengthBitmap(c.hex));
+    ASSERT_EQ(image.size(), QSize(2, 2)) << c.what;
+    EXPECT_EQ(image.format(), QImage::Format_RGB32) << c.what;
+    EXPECT_EQ(image.pixel(0, 0), c.topLeft) << c.what;
+    EXPECT_EQ(image.pixel(1, 0), c.topRight) << c.what;
+    EXPECT_EQ(image.pixel(0, 1), c.bottomLeft) << c.what;
+    EXPECT_EQ(image.pixel(1, 1), c.bottomRight) << c.what;
+  }
+}
+
+TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
+  const QByteArray tiny = TinyBitmap();
+  const QByteArray runLength = RunLengthBitmap();
+  const QByteArray mono = QByteArray::fromHex("0f000000");
+  const struct {
+    const char *what;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"signature only", "BM"},
+      {"cut in the info header", tiny.left(30)},
+      {"cut in the pixels", tiny.chopped(1)},
+      {"not a bitmap", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") + tiny.mid(16)},
+      {"text", QByteArray(64, 'x')},
+      {"enormous declared size", Patched(Patched(tiny, 18, 100000), 22, 100000)},
+      {"one side beyond the limit", Patched(Patched(tiny, 18, 1), 22, 8193)},
+      {"too many pixels in all", Patched(Patched(tiny, 18, 8192), 22, 8192)},
+      {"no width", Patched(tiny, 18, 0)},
+      {"negative width", Patched(tiny, 18, 0xFFFFFFFD)},
+      {"no height", Patched(tiny, 22, 0)},
+      {"lowest height", Patched(tiny, 22, 0x80000000)},
+      {"unknown info header", Patched(tiny, 14, 41)},
+      {"two planes", Patched(tiny, 26, 0x00180002)},
+      {"7 bits per pixel", Patched(tiny, 26, 0x00070001)},
+      {"JPEG compression", Patched(tiny, 30, 4)},
+      {"RLE8 with 24 bits", Patched(tiny, 30, 1)},
+      {"pixels start past the end", Patched(tiny, 10, 4096)},
+      {"pixels start inside the header", Patched(tiny, 10, 20)},
+      {"palette of 257 colours", Patched(runLength, 46, 257)},
+      {"palette larger than 1 bit can index", Bitmap(8, 1, 1, 0, QByteArray(12, '\x7f'), mono)},
+      {"run-length data cut short", runLength.chopped(2)},
+      {"run-length rows top-down", Patched(runLength, 22, 0xFFFFFFFE)},
+  };
+  for (const auto &c : cases) {
+    try {
+      DecodeBitmap(c.bytes);
+      ADD_FAILURE() << c.what << ": decoded";
+    } catch (const vcl::EInvalidGraphic &error) {
+      EXPECT_STREQ(error.what(), "Bitmap image is not valid") << c.what;
+    }
+  }
+}
+
+class LoadBitmapFileTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    previous_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+  }
+  void TearDown() override { QDir::setCurrent(previous_); }
+
+  static void Write(const QString &name, const QByteArray &bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  std::string OpenError(const QString &name, int error) const {
+    return "Cannot open file \"" + (folder_.path() + '/' + name).toStdString() + "\". " +
+           std::strerror(error);
+  }
+  static std::string FailureOf(const QString &name) {
+    try {
+      LoadBitmapFile(name);
+    } catch (const vcl::EFOpenError &error) {
+      return std::string("EFOpenError: ") + error.what();
+    } catch (const vcl::EInvalidGraphic &error) {
+      return std::string("EInvalidGraphic: ") + error.what();
+    }
+    return "loaded";
+  }
+
+  QTemporaryDir folder_;
+  QString previous_;
+};
+
+TEST_F(LoadBitmapFileTest, LoadsAFileFromTheCurrentDirectory) {
+  Write("logo1.bmp", TinyBitmap());
+  const QImage image = LoadBitmapFile("logo1.bmp");
+  EXPECT_EQ(image.size(), QSize(3, 2));
+  EXPECT_EQ(image.pixel(2, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(LoadBitmapFileTest, ReportsEachFailureWithItsText) {
+  Write("empty.bmp", {});
+  Write("cut.bmp", TinyBitmap().chopped(1));
+  Write("huge.bmp", Patched(Patched(TinyBitmap(), 18, 100000), 22, 100000));
+  ASSERT_TRUE(QDir().mkdir("folder.bmp"));
+  ASSERT_EQ(mkfifo("pipe.bmp", 0600), 0);
+  const std::string invalid = "EInvalidGraphic: Bitmap image is not valid";
+  const struct {
+    QString name;
+    std::string failure;
+  } cases[] = {
+      {"logo2.bmp", "EFOpenError: " + OpenError("logo2.bmp", ENOENT)},
+      {"./sub/../logo2.bmp", "EFOpenError: " + OpenError("logo2.bmp", ENOENT)},
+      {"folder.bmp", "EFOpenError: " + OpenError("folder.bmp", EISDIR)},
+      {"empty.bmp", invalid},
+      {"cut.bmp", invalid},
+      {"huge.bmp", invalid},
+      {"pipe.bmp", invalid}, // and no wait for a writer
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FailureOf(c.name), c.failure) << c.name.toStdString();
+}
+
+TEST_F(LoadBitmapFileTest, ReportsAFileWithoutReadPermission) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root reads any file";
+  Write("locked.bmp", TinyBitmap());
+  ASSERT_EQ(chmod("locked.bmp", 0), 0);
+  EXPECT_EQ(FailureOf("locked.bmp"), "EFOpenError: " + OpenError("locked.bmp", EACCES));
+}
+
+TEST(ShippedLogos, AreTwoDifferentColourBitmaps) {
+  const QImage day = LoadBitmapFile(YZ_SOURCE_DIR "/data/logo1.bmp");
+  const QImage night = LoadBitmapFile(YZ_SOURCE_DIR "/data/logo2.bmp");
+  EXPECT_EQ(day.size(), QSize(97, 113));
+  EXPECT_EQ(night.size(), QSize(97, 113));
+  int different = 0;
+  for (int y = 0; y < 113; y += 8)
+    for (int x = 0; x < 97; x += 8)
+      if (qGray(day.pixel(x, y)) - qGray(night.pixel(x, y)) > 40)
+        ++different;
+  EXPECT_GT(different, 60) << "day and night look alike";
+}
+
+} // namespace
