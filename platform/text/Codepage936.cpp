@@ -226,9 +226,16 @@ QString FromCp936(std::string_view bytes) {
       throw DecodeError("invalid code page 936 byte sequence at offset " +
                         std::to_string(bytes.size() - inLeft));
   }
-  std::u32string codePoints(ucs4.size() / kUcs4Width, U'\0');
-  std::memcpy(codePoints.data(), ucs4.data(), codePoints.size() * kUcs4Width);
-  return QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size()));
+  // Built character by character: QString::fromUcs4 would take a leading
+  // U+FEFF for a byte order mark and drop it.
+  QString text;
+  text.reserve(static_cast<qsizetype>(ucs4.size() / kUcs4Width));
+  for (size_t offset = 0; offset < ucs4.size(); offset += kUcs4Width) {
+    char32_t codePoint = 0;
+    std::memcpy(&codePoint, ucs4.data() + offset, kUcs4Width);
+    text.append(QChar::fromUcs4(codePoint));
+  }
+  return text;
 }
 
 } // namespace text

@@ -111,6 +111,20 @@ TEST(Codepage936, PrivateUseCodesKeepTheirCodePageBytes) {
   }
 }
 
+TEST(Codepage936, LeadingZeroWidthNoBreakSpaceIsKept) {
+  // U+FEFF at the start is text here, not a byte order mark.
+  const Sample samples[] = {
+      {u"\uFEFF", Bytes({0x84, 0x31, 0x95, 0x33})},
+      {u"\uFEFFx\uFEFF", Bytes({0x84, 0x31, 0x95, 0x33, 'x', 0x84, 0x31, 0x95, 0x33})},
+  };
+  for (const auto &[unicode, cp936] : samples) {
+    const QString original = QStringView(unicode).toString(); // fromUtf16 would drop the U+FEFF too
+    SCOPED_TRACE(testing::PrintToString(cp936));
+    EXPECT_EQ(ToCp936(original), cp936);
+    EXPECT_EQ(FromCp936(cp936), original);
+  }
+}
+
 TEST(Codepage936, EveryUnicodeScalarValueSurvivesARoundTrip) {
   std::u32string all;
   for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint)
