@@ -65,37 +65,37 @@ constexpr size_t kUcs4Width = 4;
 // leaves the private-use code points and 18 of the four-byte forms with no
 // mapping at all, so both halves of each pair are converted here.
 struct PrivateUsePair {
+  std::string_view cp936;   // the code page 936 code of privateUse
+  std::string_view gb18030; // the GB18030 code of standard
   char32_t privateUse;
-  std::string_view cp936;
   char32_t standard;
-  std::string_view gb18030;
 };
 
 constexpr PrivateUsePair kPrivateUsePairs[] = {
-    {U'\uE78D', "\xA6\xD9", U'\uFE10', "\x84\x31\x82\x36"},
-    {U'\uE78E', "\xA6\xDA", U'\uFE12', "\x84\x31\x82\x38"},
-    {U'\uE78F', "\xA6\xDB", U'\uFE11', "\x84\x31\x82\x37"},
-    {U'\uE790', "\xA6\xDC", U'\uFE13', "\x84\x31\x82\x39"},
-    {U'\uE791', "\xA6\xDD", U'\uFE14', "\x84\x31\x83\x30"},
-    {U'\uE792', "\xA6\xDE", U'\uFE15', "\x84\x31\x83\x31"},
-    {U'\uE793', "\xA6\xDF", U'\uFE16', "\x84\x31\x83\x32"},
-    {U'\uE794', "\xA6\xEC", U'\uFE17', "\x84\x31\x83\x33"},
-    {U'\uE795', "\xA6\xED", U'\uFE18', "\x84\x31\x83\x34"},
-    {U'\uE796', "\xA6\xF3", U'\uFE19', "\x84\x31\x83\x35"},
-    {U'\uE816', "\xFE\x51", U'\U00020087', "\x95\x32\x90\x31"},
-    {U'\uE817', "\xFE\x52", U'\U00020089', "\x95\x32\x90\x33"},
-    {U'\uE818', "\xFE\x53", U'\U000200CC', "\x95\x32\x97\x30"},
-    {U'\uE81E', "\xFE\x59", U'\u9FB4', "\x82\x35\x90\x37"},
-    {U'\uE826', "\xFE\x61", U'\u9FB5', "\x82\x35\x90\x38"},
-    {U'\uE82B', "\xFE\x66", U'\u9FB6', "\x82\x35\x90\x39"},
-    {U'\uE82C', "\xFE\x67", U'\u9FB7', "\x82\x35\x91\x30"},
-    {U'\uE831', "\xFE\x6C", U'\U000215D7', "\x95\x36\xB9\x37"},
-    {U'\uE832', "\xFE\x6D", U'\u9FB8', "\x82\x35\x91\x31"},
-    {U'\uE83B', "\xFE\x76", U'\U0002298F', "\x96\x30\xBA\x35"},
-    {U'\uE843', "\xFE\x7E", U'\u9FB9', "\x82\x35\x91\x32"},
-    {U'\uE854', "\xFE\x90", U'\u9FBA', "\x82\x35\x91\x33"},
-    {U'\uE855', "\xFE\x91", U'\U000241FE', "\x96\x35\xB6\x30"},
-    {U'\uE864', "\xFE\xA0", U'\u9FBB', "\x82\x35\x91\x34"},
+    {"\xA6\xD9", "\x84\x31\x82\x36", U'\uE78D', U'\uFE10'},
+    {"\xA6\xDA", "\x84\x31\x82\x38", U'\uE78E', U'\uFE12'},
+    {"\xA6\xDB", "\x84\x31\x82\x37", U'\uE78F', U'\uFE11'},
+    {"\xA6\xDC", "\x84\x31\x82\x39", U'\uE790', U'\uFE13'},
+    {"\xA6\xDD", "\x84\x31\x83\x30", U'\uE791', U'\uFE14'},
+    {"\xA6\xDE", "\x84\x31\x83\x31", U'\uE792', U'\uFE15'},
+    {"\xA6\xDF", "\x84\x31\x83\x32", U'\uE793', U'\uFE16'},
+    {"\xA6\xEC", "\x84\x31\x83\x33", U'\uE794', U'\uFE17'},
+    {"\xA6\xED", "\x84\x31\x83\x34", U'\uE795', U'\uFE18'},
+    {"\xA6\xF3", "\x84\x31\x83\x35", U'\uE796', U'\uFE19'},
+    {"\xFE\x51", "\x95\x32\x90\x31", U'\uE816', U'\U00020087'},
+    {"\xFE\x52", "\x95\x32\x90\x33", U'\uE817', U'\U00020089'},
+    {"\xFE\x53", "\x95\x32\x97\x30", U'\uE818', U'\U000200CC'},
+    {"\xFE\x59", "\x82\x35\x90\x37", U'\uE81E', U'\u9FB4'},
+    {"\xFE\x61", "\x82\x35\x90\x38", U'\uE826', U'\u9FB5'},
+    {"\xFE\x66", "\x82\x35\x90\x39", U'\uE82B', U'\u9FB6'},
+    {"\xFE\x67", "\x82\x35\x91\x30", U'\uE82C', U'\u9FB7'},
+    {"\xFE\x6C", "\x95\x36\xB9\x37", U'\uE831', U'\U000215D7'},
+    {"\xFE\x6D", "\x82\x35\x91\x31", U'\uE832', U'\u9FB8'},
+    {"\xFE\x76", "\x96\x30\xBA\x35", U'\uE83B', U'\U0002298F'},
+    {"\xFE\x7E", "\x82\x35\x91\x32", U'\uE843', U'\u9FB9'},
+    {"\xFE\x90", "\x82\x35\x91\x33", U'\uE854', U'\u9FBA'},
+    {"\xFE\x91", "\x96\x35\xB6\x30", U'\uE855', U'\U000241FE'},
+    {"\xFE\xA0", "\x82\x35\x91\x34", U'\uE864', U'\u9FBB'},
 };
 
 // The bytes of a code point that glibc would convert wrongly, or "".

@@ -15,8 +15,12 @@ using bar::NotifyIconData;
 constexpr std::uint32_t kWindow = 0x04A00007;
 constexpr std::uint32_t kIcon = 0x00010003;
 
-const QString kMinimize = QString::fromUtf16(u"最小化");
-const QString kShowMainWindow = QString::fromUtf16(u"显示主窗口");
+QString MinimizeCaption() {
+  return QString::fromUtf16(u"最小化");
+}
+QString ShowMainWindowCaption() {
+  return QString::fromUtf16(u"显示主窗口");
+}
 
 // A main window and platform that write down every call, in order.
 class FakeHost : public bar::TrayHost, public bar::TrayMenuHost {
@@ -44,7 +48,7 @@ public:
                     std::to_string(position.y()));
   }
 
-  QString caption = kMinimize;
+  QString caption = MinimizeCaption();
   bool notifyIconSucceeds = true;
   QPoint cursor{1234, 767};
   std::vector<std::string> calls;
@@ -64,7 +68,7 @@ TEST(ToggleTray, MinimizeCaptionPutsTheBarIntoTheTray) {
   NotifyIconData record;
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls, (Calls{"Minimize", "ShowApplicationWindow 0", "ShellNotifyIcon 0",
-                               "SetN1Caption " + kShowMainWindow.toStdString()}));
+                               "SetN1Caption " + ShowMainWindowCaption().toStdString()}));
   ASSERT_EQ(host.records.size(), 1U);
   EXPECT_EQ(host.records[0], FilledRecord());
   EXPECT_EQ(record, FilledRecord());
@@ -78,7 +82,7 @@ TEST(ToggleTray, OtherCaptionBringsTheBarBackWithTheSameRecord) {
 
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
-                               "SetN1Caption " + kMinimize.toStdString()}));
+                               "SetN1Caption " + MinimizeCaption().toStdString()}));
   ASSERT_EQ(host.records.size(), 2U);
   EXPECT_EQ(host.records[1], host.records[0]);
 }
@@ -91,9 +95,9 @@ struct CaptionCase {
 
 TEST(ToggleTray, TheCaptionAloneDecidesTheDirection) {
   const CaptionCase cases[] = {
-      {"exactly 最小化", kMinimize, true},
+      {"exactly 最小化", MinimizeCaption(), true},
       {"最小化 inside a longer caption", QString::fromUtf16(u"窗口最小化(&M)"), true},
-      {"显示主窗口", kShowMainWindow, false},
+      {"显示主窗口", ShowMainWindowCaption(), false},
       {"something else altogether", QStringLiteral("Minimize"), false},
       {"empty", QString(), false},
       {"only part of it", QString::fromUtf16(u"最小"), false},
@@ -106,13 +110,13 @@ TEST(ToggleTray, TheCaptionAloneDecidesTheDirection) {
     bar::ToggleTray(host, record);
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ(host.calls.front(), c.goesToTray ? "Minimize" : "ShellNotifyIcon 2");
-    EXPECT_EQ(host.caption, c.goesToTray ? kShowMainWindow : kMinimize);
+    EXPECT_EQ(host.caption, c.goesToTray ? ShowMainWindowCaption() : MinimizeCaption());
   }
 }
 
 TEST(ToggleTray, BackFromATrayNeverFilledSendsTheZeroRecord) {
   FakeHost host;
-  host.caption = kShowMainWindow;
+  host.caption = ShowMainWindowCaption();
   NotifyIconData record;
   bar::ToggleTray(host, record);
   ASSERT_EQ(host.records.size(), 1U);
@@ -126,14 +130,14 @@ TEST(ToggleTray, RefusedIconKeepsTheTaskbarEntryAndTheCaption) {
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls, (Calls{"Minimize", "ShowApplicationWindow 0", "ShellNotifyIcon 0",
                                "ShowApplicationWindow 5"}));
-  EXPECT_EQ(host.caption, kMinimize);
+  EXPECT_EQ(host.caption, MinimizeCaption());
 
   // The bar came back from the taskbar; the next toggle tries the tray again.
   host.calls.clear();
   host.notifyIconSucceeds = true;
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls.front(), "Minimize");
-  EXPECT_EQ(host.caption, kShowMainWindow);
+  EXPECT_EQ(host.caption, ShowMainWindowCaption());
 }
 
 TEST(ToggleTray, UsesTheProgramsRecordByDefault) {
@@ -150,7 +154,7 @@ TEST(RemoveTrayIconAtExit, OnlyWhileTheBarIsInTheTray) {
   bar::RemoveTrayIconAtExit(host, record);
   EXPECT_TRUE(host.calls.empty());
 
-  host.caption = kShowMainWindow;
+  host.caption = ShowMainWindowCaption();
   bar::RemoveTrayIconAtExit(host, record);
   EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2"}));
   ASSERT_EQ(host.records.size(), 1U);
@@ -195,7 +199,7 @@ TEST(NotifyIconData, FilledRecordBytesAreLittleEndianWithTheTooltip) {
                                "64040000"                             // uCallbackMessage 0x0464
                                "03000100"                             // hIcon
                                "D1D2D6DBCBD1CBF728BFC2D4ADD6C6D7F729" // 岩舟搜索(柯原制作)
-                               + std::string(2 * (64 - 18), '0');
+                               + std::string(size_t{2} * (64 - 18), '0');
   EXPECT_EQ(Hex(FilledRecord().Bytes()), expected);
 }
 
