@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
+#include <algorithm>
+#include <cstdint>
+
 using text::FromCp936;
 using text::ToCp936;
 
@@ -72,6 +77,65 @@ TEST(Codepage936, InvalidBytesAreAClearErrorWithTheirOffset) {
     EXPECT_NE(message.find(offset), std::string::npos)
         << testing::PrintToString(bytes) << " gave \"" << message << '"';
   }
+}
+
+TEST(Codepage936, TagCharactersAreNotDropped) {
+  // glibc's code page 936 converter skips these without an error.
+  const QString tagged = QString::fromUtf16(u"a\U000E0001\U000E0041b\U000E007F");
+  const std::string bytes = ToCp936(tagged);
+  EXPECT_EQ(bytes, Bytes({'a', 0xD3, 0x36, 0x95, 0x39, 0xD3, 0x36, 0x9C, 0x33, 'b', 0xD3, 0x36,
+                          0xA2, 0x35}));
+  EXPECT_EQ(FromCp936(bytes), tagged);
+}
+
+TEST(Codepage936, PrivateUseCodesKeepTheirCodePageBytes) {
+  // Code page 936 gives these two-byte codes to private-use code points; the
+  // characters standardised for them since take four-byte GB18030 forms.
+  const Sample samples[] = {
+      {u"\uE78D", Bytes({0xA6, 0xD9})},
+      {u"\uFE10", Bytes({0x84, 0x31, 0x82, 0x36})},
+      {u"\uE78E\uE78F", Bytes({0xA6, 0xDA, 0xA6, 0xDB})},
+      {u"\uFE12\uFE11", Bytes({0x84, 0x31, 0x82, 0x38, 0x84, 0x31, 0x82, 0x37})},
+      {u"\uE864", Bytes({0xFE, 0xA0})},
+      {u"\u9FBB", Bytes({0x82, 0x35, 0x91, 0x34})},
+      {u"\uE816", Bytes({0xFE, 0x51})},
+      {u"\U00020087", Bytes({0x95, 0x32, 0x90, 0x31})},
+      {u"x\uE855y", Bytes({'x', 0xFE, 0x91, 'y'})},
+      {u"\U000241FE", Bytes({0x96, 0x35, 0xB6, 0x30})},
+  };
+  for (const auto &[unicode, cp936] : samples) {
+    const QString original = QString::fromUtf16(unicode);
+    SCOPED_TRACE(testing::PrintToString(cp936));
+    EXPECT_EQ(ToCp936(original), cp936);
+    EXPECT_EQ(FromCp936(cp936), original);
+  }
+}
+
+TEST(Codepage936, LeadingZeroWidthNoBreakSpaceIsKept) {
+  // U+FEFF at the start is text here, not a byte order mark.
+  const Sample samples[] = {
+      {u"\uFEFF", Bytes({0x84, 0x31, 0x95, 0x33})},
+      {u"\uFEFFx\uFEFF", Bytes({0x84, 0x31, 0x95, 0x33, 'x', 0x84, 0x31, 0x95, 0x33})},
+  };
+  for (const auto &[unicode, cp936] : samples) {
+    const QString original = QStringView(unicode).toString(); // fromUtf16 would drop the U+FEFF too
+    SCOPED_TRACE(testing::PrintToString(cp936));
+    EXPECT_EQ(ToCp936(original), cp936);
+    EXPECT_EQ(FromCp936(cp936), original);
+  }
+}
+
+TEST(Codepage936, EveryUnicodeScalarValueSurvivesARoundTrip) {
+  std::u32string all;
+  for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint)
+    if (codePoint < 0xD800 || codePoint > 0xDFFF)
+      all += codePoint;
+  const QString original = QString::fromUcs4(all.data(), static_cast<qsizetype>(all.size()));
+  const QList<uint> back = FromCp936(ToCp936(original)).toUcs4();
+  ASSERT_EQ(static_cast<size_t>(back.size()), all.size());
+  const auto [expected, got] = std::mismatch(all.begin(), all.end(), back.begin());
+  EXPECT_TRUE(expected == all.end())
+      << "U+" << std::hex << static_cast<std::uint32_t>(*expected) << " came back as U+" << *got;
 }
 
 } // namespace

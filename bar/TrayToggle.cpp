@@ -1,0 +1,51 @@
+#include "TrayToggle.h"
+
+#include "TrayConstants.h"
+#include "text/Codepage936.h"
+
+#include <string>
+
+namespace bar {
+namespace {
+
+constexpr char16_t kMinimizeCaption[] = u"最小化";
+constexpr char16_t kShowMainWindowCaption[] = u"显示主窗口";
+
+// The caption is searched as code page 936 bytes, as the menu's texts are.
+bool CaptionOffersMinimize(const QString &caption) {
+  return text::ToCp936(caption).find(text::ToCp936(kMinimizeCaption)) != std::string::npos;
+}
+
+} // namespace
+
+void ToggleTray(TrayHost &host, NotifyIconData &record) {
+  if (CaptionOffersMinimize(host.N1Caption())) {
+    record.FillForTray(host.MainWindowHandle(), host.ApplicationIconHandle());
+    host.Minimize();
+    host.ShowApplicationWindow(SW_HIDE);
+    if (!host.ShellNotifyIcon(NIM_ADD, record)) {
+      // No icon to come back through: keep the taskbar entry, the
+      // application stays minimised.
+      host.ShowApplicationWindow(SW_SHOW);
+      return;
+    }
+    host.SetN1Caption(QString::fromUtf16(kShowMainWindowCaption));
+  } else {
+    host.ShellNotifyIcon(NIM_DELETE, record);
+    host.ShowApplicationWindow(SW_SHOW);
+    host.Restore();
+    host.SetN1Caption(QString::fromUtf16(kMinimizeCaption));
+  }
+}
+
+void TrayNotify(std::uint32_t lParam, TrayMenuHost &host) {
+  if (lParam == WM_RBUTTONDOWN)
+    host.PopupMenu1At(host.CursorPos());
+}
+
+void RemoveTrayIconAtExit(TrayHost &host, const NotifyIconData &record) {
+  if (!CaptionOffersMinimize(host.N1Caption()))
+    host.ShellNotifyIcon(NIM_DELETE, record);
+}
+
+} // namespace bar

@@ -1,0 +1,215 @@
+#include "TrayConstants.h"
+#include "TrayIconData.h"
+#include "TrayToggle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bar::NotifyIconData;
+
+constexpr std::uint32_t kWindow = 0x04A00007;
+constexpr std::uint32_t kIcon = 0x00010003;
+
+QString MinimizeCaption() {
+  return QString::fromUtf16(u"最小化");
+}
+QString ShowMainWindowCaption() {
+  return QString::fromUtf16(u"显示主窗口");
+}
+
+// A main window and platform that write down every call, in order.
+class FakeHost : public bar::TrayHost, public bar::TrayMenuHost {
+public:
+  QString N1Caption() const override { return caption; }
+  void SetN1Caption(const QString &newCaption) override {
+    caption = newCaption;
+    calls.push_back("SetN1Caption " + newCaption.toStdString());
+  }
+  std::uint32_t MainWindowHandle() const override { return kWindow; }
+  std::uint32_t ApplicationIconHandle() const override { return kIcon; }
+  void Minimize() override { calls.emplace_back("Minimize"); }
+  void Restore() override { calls.emplace_back("Restore"); }
+  void ShowApplicationWindow(int showCommand) override {
+    calls.push_back("ShowApplicationWindow " + std::to_string(showCommand));
+  }
+  bool ShellNotifyIcon(std::uint32_t message, const NotifyIconData &record) override {
+    calls.push_back("ShellNotifyIcon " + std::to_string(message));
+    records.push_back(record);
+    return notifyIconSucceeds;
+  }
+  QPoint CursorPos() const override { return cursor; }
+  void PopupMenu1At(QPoint position) override {
+    calls.push_back("PopupMenu1At " + std::to_string(position.x()) + "," +
+                    std::to_string(position.y()));
+  }
+
+  QString caption = MinimizeCaption();
+  bool notifyIconSucceeds = true;
+  QPoint cursor{1234, 767};
+  std::vector<std::string> calls;
+  std::vector<NotifyIconData> records;
+};
+
+using Calls = std::vector<std::string>;
+
+NotifyIconData FilledRecord() {
+  NotifyIconData record;
+  record.FillForTray(kWindow, kIcon);
+  return record;
+}
+
+TEST(ToggleTray, MinimizeCaptionPutsTheBarIntoTheTray) {
+  FakeHost host;
+  NotifyIconData record;
+  bar::ToggleTray(host, record);
+  EXPECT_EQ(host.calls, (Calls{"Minimize", "ShowApplicationWindow 0", "ShellNotifyIcon 0",
+                               "SetN1Caption " + ShowMainWindowCaption().toStdString()}));
+  ASSERT_EQ(host.records.size(), 1U);
+  EXPECT_EQ(host.records[0], FilledRecord());
+  EXPECT_EQ(record, FilledRecord());
+}
+
+TEST(ToggleTray, OtherCaptionBringsTheBarBackWithTheSameRecord) {
+  FakeHost host;
+  NotifyIconData record;
+  bar::ToggleTray(host, record);
+  host.calls.clear();
+
+  bar::ToggleTray(host, record);
+  EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
+                               "SetN1Caption " + MinimizeCaption().toStdString()}));
+  ASSERT_EQ(host.records.size(), 2U);
+  EXPECT_EQ(host.records[1], host.records[0]);
+}
+
+struct CaptionCase {
+  const char *what;
+  QString caption;
+  bool goesToTray;
+};
+
+TEST(ToggleTray, TheCaptionAloneDecidesTheDirection) {
+  const CaptionCase cases[] = {
+      {"exactly 最小化", MinimizeCaption(), true},
+      {"最小化 inside a longer caption", QString::fromUtf16(u"窗口最小化(&M)"), true},
+      {"显示主窗口", ShowMainWindowCaption(), false},
+      {"something else altogether", QStringLiteral("Minimize"), false},
+      {"empty", QString(), false},
+      {"only part of it", QString::fromUtf16(u"最小"), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    host.caption = c.caption;
+    NotifyIconData record;
+    bar::ToggleTray(host, record);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.front(), c.goesToTray ? "Minimize" : "ShellNotifyIcon 2");
+    EXPECT_EQ(host.caption, c.goesToTray ? ShowMainWindowCaption() : MinimizeCaption());
+  }
+}
+
+TEST(ToggleTray, BackFromATrayNeverFilledSendsTheZeroRecord) {
+  FakeHost host;
+  host.caption = ShowMainWindowCaption();
+  NotifyIconData record;
+  bar::ToggleTray(host, record);
+  ASSERT_EQ(host.records.size(), 1U);
+  EXPECT_EQ(host.records[0], NotifyIconData{});
+}
+
+TEST(ToggleTray, RefusedIconKeepsTheTaskbarEntryAndTheCaption) {
+  FakeHost host;
+  host.notifyIconSucceeds = false;
+  NotifyIconData record;
+  bar::ToggleTray(host, record);
+  EXPECT_EQ(host.calls, (Calls{"Minimize", "ShowApplicationWindow 0", "ShellNotifyIcon 0",
+                               "ShowApplicationWindow 5"}));
+  EXPECT_EQ(host.caption, MinimizeCaption());
+
+  // The bar came back from the taskbar; the next toggle tries the tray again.
+  host.calls.clear();
+  host.notifyIconSucceeds = true;
+  bar::ToggleTray(host, record);
+  EXPECT_EQ(host.calls.front(), "Minimize");
+  EXPECT_EQ(host.caption, ShowMainWindowCaption());
+}
+
+TEST(ToggleTray, UsesTheProgramsRecordByDefault) {
+  FakeHost host;
+  bar::ToggleTray(host);
+  EXPECT_EQ(bar::TrayIconData, FilledRecord());
+  bar::ToggleTray(host);
+  EXPECT_EQ(bar::TrayIconData, FilledRecord()) << "the way back leaves the record as it was";
+}
+
+TEST(RemoveTrayIconAtExit, OnlyWhileTheBarIsInTheTray) {
+  FakeHost host;
+  const NotifyIconData record = FilledRecord();
+  bar::RemoveTrayIconAtExit(host, record);
+  EXPECT_TRUE(host.calls.empty());
+
+  host.caption = ShowMainWindowCaption();
+  bar::RemoveTrayIconAtExit(host, record);
+  EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2"}));
+  ASSERT_EQ(host.records.size(), 1U);
+  EXPECT_EQ(host.records[0], record);
+}
+
+TEST(TrayNotify, RightPressOpensTheMenuAtThePointer) {
+  FakeHost host;
+  bar::TrayNotify(bar::WM_RBUTTONDOWN, host);
+  EXPECT_EQ(host.calls, (Calls{"PopupMenu1At 1234,767"}));
+}
+
+TEST(TrayNotify, EveryOtherEventIsIgnored) {
+  for (const std::uint32_t event :
+       {bar::WM_MOUSEMOVE, bar::WM_LBUTTONDOWN, bar::WM_LBUTTONUP, bar::WM_LBUTTONDBLCLK,
+        bar::WM_RBUTTONUP, bar::WM_RBUTTONDBLCLK, bar::WM_MBUTTONDOWN, 0U, 0xFFFFFFFFU}) {
+    FakeHost host;
+    bar::TrayNotify(event, host);
+    EXPECT_TRUE(host.calls.empty()) << "event 0x" << std::hex << event;
+  }
+}
+
+std::string Hex(const std::array<std::uint8_t, NotifyIconData::kSize> &bytes) {
+  std::string hex;
+  for (const std::uint8_t byte : bytes) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", byte);
+    hex += two;
+  }
+  return hex;
+}
+
+TEST(NotifyIconData, StartsAsEightyEightZeroBytes) {
+  EXPECT_EQ(Hex(NotifyIconData{}.Bytes()), std::string(176, '0'));
+}
+
+TEST(NotifyIconData, FilledRecordBytesAreLittleEndianWithTheTooltip) {
+  const std::string expected = "58000000"                             // cbSize 88
+                               "0700A004"                             // hWnd
+                               "00000000"                             // uID
+                               "07000000"                             // uFlags: message, icon, tip
+                               "64040000"                             // uCallbackMessage 0x0464
+                               "03000100"                             // hIcon
+                               "D1D2D6DBCBD1CBF728BFC2D4ADD6C6D7F729" // 岩舟搜索(柯原制作)
+                               + std::string(size_t{2} * (64 - 18), '0');
+  EXPECT_EQ(Hex(FilledRecord().Bytes()), expected);
+}
+
+TEST(NotifyIconData, FillingOverwritesEveryByte) {
+  NotifyIconData record;
+  record.cbSize = record.hWnd = record.uID = record.uFlags = record.uCallbackMessage =
+      record.hIcon = 0xFFFFFFFF;
+  record.szTip.fill(0xFF);
+  record.FillForTray(kWindow, kIcon);
+  EXPECT_EQ(Hex(record.Bytes()), Hex(FilledRecord().Bytes()));
+}
+
+} // namespace
