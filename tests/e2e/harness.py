@@ -366,6 +366,7 @@ class XSession:
         self._services = []   # (name, Popen), stopped in reverse order
         self._apps = []
         self._handlers = []
+        self._closed = False
 
     # Folders, set once the session has started.
     @property
@@ -550,6 +551,10 @@ class XSession:
         return tagged_processes(self.tag) if self.tmp else []
 
     def close(self):
+        """Stops everything the session started; safe to call again."""
+        if self._closed:
+            return
+        self._closed = True
         known = set()
         for app in reversed(self._apps):
             app.stop()
@@ -677,7 +682,11 @@ class Window:
         return _field(self._info(), "Map State")
 
     def is_mapped(self):
-        return self.map_state() == "IsViewable"
+        """Whether the window is on screen (False once it is destroyed)."""
+        try:
+            return self.map_state() == "IsViewable"
+        except LookupError:
+            return False
 
     def property(self, name):
         """xprop's text for a property of this window, or None if unset."""

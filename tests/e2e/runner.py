@@ -42,7 +42,7 @@ def main(argv):
         print("usage: runner.py <test_script.py>", file=sys.stderr)
         return 2
     script = Path(argv[1]).resolve()
-    sys.path.insert(0, str(script.parent))
+    sys.path[:0] = [str(script.parent), str(Path(__file__).resolve().parent)]
     signal.signal(signal.SIGTERM, _terminate)
     spec = importlib.util.spec_from_file_location(script.stem, script)
     module = importlib.util.module_from_spec(spec)
