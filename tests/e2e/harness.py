@@ -4,18 +4,27 @@ X input and inspection helpers.
 
 Everything here uses the Python standard library plus Debian programs
 (Xvfb, xauth, openbox, jwm, trayer, xdotool, xprop, xwininfo, xdg-open,
-ImageMagick's import, chromium). libX11 is called through ctypes only to ask
-who owns a selection, which no command-line tool tells.
+ImageMagick's import, chromium, setpriv). libX11 is called through ctypes
+only for what no command-line tool offers: who owns a selection, and lasting
+additions to the keyboard map.
 
-Typical use:
+Typical use (window coordinates are the window's own, root ones otherwise):
 
     with XSession(window_manager="openbox") as session:
         handler = register_url_handler(session, "recorder")
         bar = run_app(session, require_bar(), cwd=session.tmp)
-        window = bar.wait_for_window()
-        window.click(300, 30)                 # client coordinates
+        window = bar.wait_for_window()            # Window; .geometry() is a Rect
+        window.click(170, 30)                     # into the query box
+        type_text(session, "天气&#+ x")
+        window.click(304, 30)                     # the search button
         record = handler.wait_for_records(1)[0]
-        bar.stop()
+        assert record.args == [b"http://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"]
+        assert "QT_QPA_PLATFORM" not in record.env
+        window.click(342, 6)                      # the close button
+        assert bar.wait() == 0
+
+Everything a session started, and whatever those programs detached, is
+stopped when the session closes, also when a test fails.
 """
 
 import contextlib
@@ -441,6 +450,12 @@ class XSession:
             "LANG": "C.UTF-8",
             SESSION_TAG: self.tag,
         })
+        asan = env.get("ASAN_OPTIONS", "")
+        if "strict_string_checks=1" in asan:
+            # libxkbcommon-x11 strndup()s atom names out of X replies that
+            # have no terminating zero; strict checks call that an overflow
+            # and stop every sanitized X11 Qt program at start-up.
+            env["ASAN_OPTIONS"] = asan + ":strict_string_checks=0"
         return env
 
     def _start_xvfb(self):
@@ -539,7 +554,9 @@ class XSession:
         return proc
 
     def run(self, argv, timeout=DEFAULT_TIMEOUT, check=True, input=None):
-        """Runs a short command (xdotool, xprop, ...) against this display."""
+        """Runs a short command (xdotool, xprop, ...) against this display.
+        Its output is captured until it ends, so nothing it starts may keep
+        the pipes open: use run_app for programs that stay."""
         result = subprocess.run(argv, env=self.env, input=input, capture_output=True, timeout=timeout)
         if check and result.returncode != 0:
             raise RuntimeError(f"{argv[0]} failed with status {result.returncode}: "
@@ -988,14 +1005,22 @@ class App:
         return find_windows(self.session, pid=self.pid, only_visible=only_visible)
 
     def wait_for_window(self, name=None, predicate=None, timeout=DEFAULT_TIMEOUT):
-        """The program's one visible top-level window (optionally by title)."""
-        def check(window):
+        """The program's one visible top-level window (optionally by title
+        or a predicate); fails at once if the program ends meanwhile."""
+        matches = []
+
+        def probe():
+            nonlocal matches
             if self.proc.poll() is not None:
-                raise AssertionError(f"{self.argv[0]} exited with status {self.proc.returncode}:\n{self.stderr}")
-            return predicate is None or predicate(window)
-        if self.proc.poll() is not None:
-            check(None)
-        return wait_for_window(self.session, pid=self.pid, name=name, predicate=check, timeout=timeout)
+                raise AssertionError(f"{self.argv[0]} exited with status {self.proc.returncode} before "
+                                     f"showing its window:\n{self.stderr}")
+            matches = [w for w in find_windows(self.session, pid=self.pid, name=name)
+                       if predicate is None or predicate(w)]
+            return matches[0] if len(matches) == 1 else None
+        try:
+            return wait_until(probe, timeout, what=f"one window of {self.argv[0]} (name={name!r})")
+        except WaitTimeout as error:
+            raise WaitTimeout(f"{error}; matching now: {matches}; its stderr:\n{self.stderr}") from None
 
 
 def _merged_env(base, extra):

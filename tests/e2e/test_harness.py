@@ -71,6 +71,13 @@ class SessionTest(unittest.TestCase):
         self.assertFalse(tmp.exists())
 
 
+    def test_waiting_for_the_window_of_a_program_that_ended_fails_at_once(self):
+        with XSession() as session:
+            app = run_app(session, "false")
+            with self.assertRaisesRegex(AssertionError, "exited with status 1"):
+                app.wait_for_window(timeout=60)
+
+
 class WindowManagerTest(unittest.TestCase):
     def test_each_window_manager_frames_a_plain_client(self):
         for name in WINDOW_MANAGERS:
