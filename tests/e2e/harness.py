@@ -40,7 +40,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -1184,7 +1183,8 @@ class LoopbackHTTPServer:
     """A threaded HTTP server on 127.0.0.1 that records each request line
     exactly as it arrived and answers a small HTML page."""
 
-    PAGE = b"<!DOCTYPE html><html><head><title>loopback</title></head><body><p id=\"ok\">loopback answer</p></body></html>"
+    PAGE = (b"<!DOCTYPE html><html><head><title>loopback</title></head>"
+            b"<body><p id=\"ok\">loopback answer</p></body></html>")
 
     def __init__(self):
         self.requests = []  # (raw request line bytes without CRLF, headers dict)

@@ -2,7 +2,6 @@
 real xdg-open, a real browser at the end of the chain, and closing.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
-import os
 import unittest
 
 from harness import (

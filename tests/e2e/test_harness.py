@@ -9,7 +9,7 @@ from pathlib import Path
 from unittest import mock
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPServer, Window, XSession, click, pointer_position, pixel,
+    WINDOW_MANAGERS, LoopbackHTTPServer, Window, XSession, pointer_position, pixel,
     register_url_handler, root_property, run_app, screenshot, screenshot_dir, selection_owner,
     type_text, wait_for_window, wait_until, xdg_open)
 
