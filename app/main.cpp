@@ -70,6 +70,7 @@ int main(int argc, char *argv[]) {
   std::vector<std::string> arguments(argv, argv + argc);
   arguments.insert(arguments.end(), choice.extraArguments.begin(), choice.extraArguments.end());
   std::vector<char *> argumentPointers;
+  argumentPointers.reserve(arguments.size() + 1);
   for (std::string &argument : arguments)
     argumentPointers.push_back(argument.data());
   argumentPointers.push_back(nullptr);

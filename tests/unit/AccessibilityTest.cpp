@@ -93,9 +93,11 @@ private slots:
 
   void skinButtonPressedByTheScreenReaderActsLikeAClick() {
     QAccessibleInterface *close = Interface(form->Controls().SkinButton3);
-    QVERIFY(close != nullptr);
+    if (close == nullptr)
+      QFAIL("the close button has no accessible interface");
     QAccessibleActionInterface *actions = close->actionInterface();
-    QVERIFY(actions != nullptr);
+    if (actions == nullptr)
+      QFAIL("the close button offers no actions");
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!form->isVisible());
