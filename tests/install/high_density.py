@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from xsession import DEADLINE, Failure, PrivateDisplay, need_tools, require, stop
+from xsession import DEADLINE, Failure, PrivateDisplay, launch, need_tools, require, stop
 
 SCALE = 2
 # Declared places (client coordinates) of the controls.
@@ -135,7 +135,7 @@ def main():
     try:
         with PrivateDisplay() as display, tempfile.TemporaryDirectory() as folder:
             env = dict(display.env, QT_SCALE_FACTOR=str(SCALE))
-            bar = subprocess.Popen([program], cwd=folder, env=env)
+            bar = launch([program], folder, env)
             try:
                 window = display.window_of(bar, "yanzhou-search")
                 geometry = display.geometry(window)

@@ -15,7 +15,8 @@ import sys
 import tempfile
 import time
 
-from xsession import DEADLINE, Failure, PrivateDisplay, need_tools, require, stop, wait_for_exit
+from xsession import (DEADLINE, Failure, PrivateDisplay, launch, need_tools, output_of, require,
+                      stop, wait_for_exit)
 
 CLOSE_BUTTON = (342, 6)  # window-relative, inside the close button
 BAR_SIZE = (350, 50)
@@ -119,8 +120,7 @@ def check_tree(root, source):
 
 
 def start(display, executable, data):
-    return subprocess.Popen([executable], cwd=data, env=display.env,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return launch([executable], data, display.env)
 
 
 def check_runs(entry, executable, data):
@@ -151,8 +151,7 @@ def check_runs(entry, executable, data):
                     time.sleep(0.1)
                 require(closed is not None, "a click on the close button closed no bar")
                 status = wait_for_exit(closed, "the bar")
-                output = closed.stdout.read()
-                require(status == 0, f"the bar exited with status {status}: {output}")
+                require(status == 0, f"the bar exited with status {status}{output_of(closed)}")
                 print(f"bar {closed.pid} closed by its close button, status 0")
                 running.remove(closed)
         finally:

@@ -63,6 +63,10 @@ class PrivateDisplay:
             os.mkdir(path, 0o700)
             env[name] = path
         env["DISPLAY"] = self.display
+        # libxkbcommon-x11 strndup()s atom names that have no terminating NUL,
+        # which is sound but trips AddressSanitizer's strict string checks.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         env.setdefault("LANG", "C.UTF-8")
         self.env = env
         return self
@@ -83,14 +87,24 @@ class PrivateDisplay:
     def window_of(self, process, window_class):
         """The mapped window of `process` with WM_CLASS class `window_class`;
         waits for it to appear."""
-        found = subprocess.run(
+        search = subprocess.Popen(
             ["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(process.pid),
              "--class", f"^{re.escape(window_class)}$"],
-            env=self.env, capture_output=True, text=True, timeout=DEADLINE)
-        windows = found.stdout.split()
-        require(found.returncode == 0 and windows,
-                f"no mapped window of class {window_class} for process {process.pid}: "
-                f"{found.stderr.strip()}")
+            env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        end = time.monotonic() + DEADLINE
+        while search.poll() is None and process.poll() is None and time.monotonic() < end:
+            time.sleep(0.1)
+        if search.poll() is None:
+            search.kill()
+            search.wait()
+            require(process.poll() is None,
+                    f"the program exited with status {process.returncode} before its window "
+                    f"appeared{output_of(process)}")
+            raise Failure(f"no mapped window of class {window_class} for process {process.pid} "
+                          f"within {DEADLINE} s")
+        windows = search.stdout.read().split()
+        require(search.returncode == 0 and windows,
+                f"xdotool found no window of class {window_class}: {' '.join(windows)}")
         return windows[0]
 
     def geometry(self, window):
@@ -105,6 +119,25 @@ class PrivateDisplay:
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--sync", "--window", window, str(x), str(y))
         self.run("xdotool", "click", "1")
+
+
+def launch(command, cwd, env):
+    """Starts `command` with its output going to a file that output_of reads;
+    a pipe nobody reads could fill and stall it."""
+    log = tempfile.TemporaryFile()
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT)
+    process.log = log
+    return process
+
+
+def output_of(process):
+    """What a process started by launch() has written so far."""
+    log = getattr(process, "log", None)
+    if log is None:
+        return ""
+    log.seek(0)
+    text = log.read().decode(errors="replace")
+    return f":\n{text}" if text else ""
 
 
 def wait_for_exit(process, what):
