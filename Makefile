@@ -29,6 +29,13 @@ test-asan:
 	cmake --build --preset asan
 	ctest --preset asan
 
+package:
+	@scripts/install-deps.sh build package
+	cmake --preset package
+	cmake --build --preset package
+	cpack --preset package
+	@ls -1 build-package/*.deb
+
 fuzz: test-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
@@ -56,4 +63,4 @@ tidy: build
 	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' | xargs clang-tidy -p build --quiet
 
 clean:
-	rm -rf build build-release build-asan build-fuzz
+	rm -rf build build-release build-package build-asan build-fuzz

@@ -3,6 +3,8 @@
 #include "shell/Shell.h"
 #include "vcl/Application.h"
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -14,15 +16,43 @@ namespace {
 
 constexpr const char *kNeedsDesktop = "yanzhou-search: a graphical desktop is needed";
 
+// What the toolkit logs while it connects to the display. Held back until
+// the connection is made, so that a failure is told in one line.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
 // The toolkit ends the process with abort() when it cannot reach the
 // display; say what is missing and leave with status 1 instead.
-void ExitCleanlyOnFatalStartupError(QtMsgType type, const QMessageLogContext &, const QString &message) {
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
   if (type != QtFatalMsg) {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    heldMessages.push_back(
+        {type, context.file, context.function, context.category, context.line, message});
     return;
   }
-  std::fprintf(stderr, "%s: %s\n", kNeedsDesktop, qUtf8Printable(message.section(QLatin1Char('\n'), 0, 0)));
+  // The first thing the toolkit complained of is the cause; its fatal
+  // message only says that no platform could be started.
+  const QString &cause = heldMessages.empty() ? message : heldMessages.front().text;
+  std::fprintf(stderr, "%s: %s\n", kNeedsDesktop,
+               qUtf8Printable(cause.section(QLatin1Char('\n'), 0, 0).trimmed()));
   std::_Exit(1);
+}
+
+const char *OrNull(const QByteArray &text) {
+  return text.isNull() ? nullptr : text.constData();
+}
+
+void ReleaseStartupMessages(QtMessageHandler handler) {
+  for (const HeldMessage &held : heldMessages) {
+    const QMessageLogContext context(OrNull(held.file), held.line, OrNull(held.function),
+                                     OrNull(held.category));
+    handler(held.type, context, held.text);
+  }
+  heldMessages.clear();
 }
 
 } // namespace
@@ -40,14 +70,16 @@ int main(int argc, char *argv[]) {
   std::vector<std::string> arguments(argv, argv + argc);
   arguments.insert(arguments.end(), choice.extraArguments.begin(), choice.extraArguments.end());
   std::vector<char *> argumentPointers;
+  argumentPointers.reserve(arguments.size() + 1);
   for (std::string &argument : arguments)
     argumentPointers.push_back(argument.data());
   argumentPointers.push_back(nullptr);
   int argumentCount = static_cast<int>(arguments.size());
 
-  QtMessageHandler previous = qInstallMessageHandler(ExitCleanlyOnFatalStartupError);
+  const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessage);
   vcl::TApplication application(argumentCount, argumentPointers.data());
   qInstallMessageHandler(previous);
+  ReleaseStartupMessages(previous);
 
   vcl::Application->Initialize();
   vcl::Application->SetTitle(QStringLiteral("岩舟搜索引擎"));

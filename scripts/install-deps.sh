@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev fonts-wqy-microhei"
-  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux"
+  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file"
   [bench]="libbenchmark-dev libgtest-dev libgmock-dev dmenu rofi time libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
   [package]="dpkg-dev file desktop-file-utils appstream"
 )

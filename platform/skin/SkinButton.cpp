@@ -3,11 +3,54 @@
 #include "SkinGraphic.h"
 #include "vcl/Handlers.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// Screen readers see a push button named by its hint, which they can press.
+class SkinButtonAccessible : public QAccessibleWidget {
+public:
+  explicit SkinButtonAccessible(TSkinButton *button)
+      : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = Button()->Face() == TSkinButton::PressedFace;
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString &actionName) override {
+    if (actionName != pressAction()) {
+      QAccessibleWidget::doAction(actionName);
+      return;
+    }
+    if (Button()->isEnabled())
+      vcl::RunHandler([this] { emit Button()->clicked(); });
+  }
+
+private:
+  TSkinButton *Button() const { return static_cast<TSkinButton *>(widget()); }
+};
+
+QAccessibleInterface *SkinButtonInterface(const QString &className, QObject *object) {
+  auto *button = qobject_cast<TSkinButton *>(object);
+  if (button == nullptr || className != QLatin1String(TSkinButton::staticMetaObject.className()))
+    return nullptr;
+  return new SkinButtonAccessible(button);
+}
+
+} // namespace
+
 TSkinButton::TSkinButton(QWidget *parent) : QWidget(parent) {
+  static const bool accessible = (QAccessible::installFactory(SkinButtonInterface), true);
+  Q_UNUSED(accessible)
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
 }

@@ -23,8 +23,11 @@ void ShowBox(const QString &text, QMessageBox::Icon icon) {
   }
   QMessageBox box(icon, caption, text, QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
-  // The bar stays on top of normal windows, so its messages must too.
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // A caption with a close button only, kept above the bar (which stays on
+  // top of normal windows), and wide enough for the caption to show whole.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 12em; }"));
   box.adjustSize();
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     QRect frame = box.frameGeometry();

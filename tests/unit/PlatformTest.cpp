@@ -25,7 +25,8 @@ TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
   std::vector<std::string> reports;
   vcl::SetExceptionReporter([&](const std::string &text) { reports.push_back(text); });
   bool after = false;
-  vcl::RunHandler([] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\". No such file"); });
+  vcl::RunHandler(
+      [] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\". No such file"); });
   vcl::RunHandler([] { throw 42; });
   vcl::RunHandler([&] { after = true; });
   vcl::SetExceptionReporter({});
@@ -49,6 +50,10 @@ TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
       {nullptr, nullptr, nullptr, nullptr, {}, true},       // no desktop at all
       {nullptr, "", "", "", {}, true},
       {"offscreen", nullptr, nullptr, nullptr, {}, false},
+      {"xcb", nullptr, nullptr, nullptr, {}, true}, // X11 asked for, none there
+      {"xcb:nomitshm;xcb", "", "wayland-0", "wayland", {}, true},
+      {"xcb", ":0", nullptr, nullptr, {}, false},
+      {"xcb;wayland", nullptr, "wayland-0", "wayland", {}, false}, // Wayland is the fallback
   };
   for (const auto &c : cases) {
     const auto choice = app::ChooseDisplayPlatform(c.qpa, c.display, c.wayland, c.session);

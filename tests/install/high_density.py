@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""The bar at a scale factor of 2 on a private X server: the window measures
+twice its size in device pixels, every skin graphic is drawn whole at its
+place and pixel-doubled, and the edit and engine boxes fill their places
+without spilling over the picture around them.
+
+Usage: high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from xsession import DEADLINE, Failure, PrivateDisplay, launch, need_tools, require, stop
+
+SCALE = 2
+# Declared places (client coordinates) of the controls.
+SKIN_BUTTONS = {  # name: (rect, strip graphic)
+    "SkinButton1": ((264, 14, 80, 32), "search.bmp"),
+    "SkinButton2": ((320, -2, 15, 15), "small.bmp"),
+    "SkinButton3": ((336, 0, 13, 13), "close.bmp"),
+}
+BOXES = {"Edit1": (88, 20, 169, 21), "ComboBox1": (8, 20, 73, 21)}
+LABEL = (6, 0, 200, 13)
+BAR = (350, 50)
+
+
+def read_bmp(path):
+    """Rows of (r, g, b) of an uncompressed 24-bit Windows bitmap."""
+    with open(path, "rb") as file:
+        data = file.read()
+    require(data[:2] == b"BM", f"{path} is no bitmap")
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    require(bits == 24 and compression == 0, f"{path} is not an uncompressed 24-bit bitmap")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        start = offset + (abs(height) - 1 - y if height > 0 else y) * stride
+        rows.append([tuple(data[start + 3 * x + 2 - c] for c in range(3)) for x in range(width)])
+    return rows
+
+
+def grab(display, window):
+    """The window's pixels as rows of (r, g, b)."""
+    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=display.env,
+                         capture_output=True, timeout=DEADLINE, check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while ppm[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[at:end])
+        at = end
+    at += 1
+    require(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+    width, height = int(fields[1]), int(fields[2])
+    return [[tuple(ppm[at + 3 * (y * width + x) + c] for c in range(3)) for x in range(width)]
+            for y in range(height)]
+
+
+def device(rect):
+    x, y, w, h = rect
+    return (x * SCALE, y * SCALE, w * SCALE, h * SCALE)
+
+
+def inside(rect, x, y):
+    return rect[0] <= x < rect[0] + rect[2] and rect[1] <= y < rect[1] + rect[3]
+
+
+def problems_in(shot, skin):
+    """What is wrong with the screenshot, or an empty list."""
+    problems = []
+    height, width = len(shot), len(shot[0])
+    if (width, height) != (BAR[0] * SCALE, BAR[1] * SCALE):
+        return [f"the screenshot measures {width}x{height}"]
+    base = skin["base.bmp"]
+    buttons = {name: (device(rect), graphic, rect) for name, (rect, graphic) in SKIN_BUTTONS.items()}
+    boxes = {name: device(rect) for name, rect in BOXES.items()}
+    label = device(LABEL)
+    wrong_background, wrong_face = 0, {name: 0 for name in buttons}
+    differs = {name: [] for name in boxes}
+    for y in range(height):
+        for x in range(width):
+            pixel = shot[y][x]
+            button = next((name for name, (rect, _, _) in buttons.items() if inside(rect, x, y)),
+                          None)
+            if button:
+                rect, graphic, declared = buttons[button]
+                # Face 0 of the strip, each of its pixels drawn as SCALE x SCALE.
+                face = skin[graphic][(y - rect[1]) // SCALE]
+                if pixel != face[(x - rect[0]) // SCALE]:
+                    wrong_face[button] += 1
+                continue
+            box = next((name for name, rect in boxes.items() if inside(rect, x, y)), None)
+            background = base[y // SCALE][x // SCALE]
+            if box:
+                if pixel != background:
+                    differs[box].append((x, y))
+            elif not inside(label, x, y) and pixel != background:
+                wrong_background += 1
+    if wrong_background:
+        problems.append(f"{wrong_background} pixels outside the controls differ from the "
+                        "pixel-doubled background")
+    problems += [f"{name}: {count} pixels differ from its pixel-doubled face"
+                 for name, count in wrong_face.items() if count]
+    for name, points in differs.items():
+        x, y, w, h = boxes[name]
+        if not points:
+            problems.append(f"{name} is not drawn")
+            continue
+        left, right = min(p[0] for p in points), max(p[0] for p in points)
+        top, bottom = min(p[1] for p in points), max(p[1] for p in points)
+        if (left, top, right, bottom) != (x, y, x + w - 1, y + h - 1):
+            problems.append(f"{name} covers {left},{top}..{right},{bottom} instead of its "
+                            f"place {x},{y}..{x + w - 1},{y + h - 1}")
+    # The engine box shows its text, "百度", in dark strokes.
+    x, y, w, h = boxes["ComboBox1"]
+    dark = sum(1 for row in shot[y:y + h] for pixel in row[x:x + w] if sum(pixel) < 300)
+    if dark < 20:
+        problems.append("the engine box shows no text")
+    return problems
+
+
+def main():
+    program, skin_folder = os.path.abspath(sys.argv[1]), sys.argv[2]
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    need_tools("Xvfb", "xdotool", "import")
+    skin = {name: read_bmp(os.path.join(skin_folder, name))
+            for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
+    try:
+        with PrivateDisplay() as display, tempfile.TemporaryDirectory() as folder:
+            env = dict(display.env, QT_SCALE_FACTOR=str(SCALE))
+            bar = launch([program], folder, env)
+            try:
+                window = display.window_of(bar, "yanzhou-search")
+                geometry = display.geometry(window)
+                print(f"window {window} at {geometry} device pixels")
+                require(geometry == (208 * SCALE, 99 * SCALE, BAR[0] * SCALE, BAR[1] * SCALE),
+                        f"the window lies at {geometry}")
+                # Painting follows mapping; look again until the picture is right.
+                problems = ["no screenshot"]
+                end = time.monotonic() + DEADLINE
+                while problems and time.monotonic() < end:
+                    shot = grab(display, window)
+                    problems = problems_in(shot, skin)
+                if screenshot:
+                    subprocess.run(["import", "-window", window, screenshot], env=display.env,
+                                   timeout=DEADLINE, check=True)
+                    print(f"screenshot: {screenshot}")
+                require(not problems, "; ".join(problems))
+                require(bar.poll() is None, "the bar exited")
+                print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
+            finally:
+                stop(bar)
+    except Failure as failure:
+        print("FAIL", failure)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Builds the Debian package from a build tree, unpacks it into a throw-away
+root and starts the unpacked program from its menu entry's folder on a
+private X server.
+
+Usage: package_install.py <build folder> <source folder>"""
+
+import configparser
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from xsession import (DEADLINE, Failure, PrivateDisplay, launch, need_tools, output_of, require,
+                      stop, wait_for_exit)
+
+CLOSE_BUTTON = (342, 6)  # window-relative, inside the close button
+BAR_SIZE = (350, 50)
+
+
+def run(*command, cwd=None):
+    done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=600)
+    require(done.returncode == 0,
+            f"{' '.join(command)} failed ({done.returncode}):\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def build_package(build, folder):
+    run("cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", folder)
+    packages = glob.glob(os.path.join(folder, "*.deb"))
+    require(len(packages) == 1, f"expected one .deb in {folder}, found {packages}")
+    return packages[0]
+
+
+def package_owning(soname):
+    found = subprocess.run(["dpkg", "-S", f"*/{soname}"], capture_output=True, text=True)
+    return {line.split(":", 1)[0].split(":")[0] for line in found.stdout.splitlines()
+            if line.rstrip().endswith("/" + soname)}
+
+
+def check_control(package, binary):
+    info = run("dpkg-deb", "--info", package)
+    print(info)
+    fields = {}
+    for field in ("Package", "Version", "Architecture", "Depends", "Maintainer", "Description"):
+        fields[field] = run("dpkg-deb", "--field", package, field).strip()
+        require(fields[field], f"control field {field} is empty")
+    depends = {entry.split("(")[0].split(":")[0].strip()
+               for group in fields["Depends"].split(",") for entry in group.split("|")}
+    required = {"libqt6widgets6", "xdg-utils", "fonts-wqy-microhei"}
+    needed = [line.split("[", 1)[1].rstrip("]") for line in
+              run("readelf", "-d", binary).splitlines() if "(NEEDED)" in line]
+    for soname in needed:
+        owners = package_owning(soname)
+        require(owners, f"no installed package ships {soname}")
+        require(owners & depends, f"the binary needs {soname} ({', '.join(sorted(owners))}) "
+                                  f"but Depends does not name it: {fields['Depends']}")
+        if soname.startswith("libjpeg."):
+            required.add("libjpeg62-turbo")
+    require(required <= depends,
+            f"Depends lacks {sorted(required - depends)}: {fields['Depends']}")
+    print(f"Depends covers {needed} and names {sorted(required)}")
+
+
+def png_size(path):
+    with open(path, "rb") as file:
+        head = file.read(24)
+    require(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", f"{path} is no PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def desktop_entry(root):
+    entries = glob.glob(os.path.join(root, "usr", "**", "share", "applications", "*.desktop"),
+                        recursive=True) + \
+        glob.glob(os.path.join(root, "usr", "share", "applications", "*.desktop"))
+    entries = sorted(set(entries))
+    require(len(entries) == 1, f"expected one menu entry, found {entries}")
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str
+    parser.read(entries[0], encoding="utf-8")
+    return entries[0], parser["Desktop Entry"]
+
+
+def check_tree(root, source):
+    path, entry = desktop_entry(root)
+    run("desktop-file-validate", path)
+    share = os.path.dirname(os.path.dirname(path))
+    metainfo = glob.glob(os.path.join(share, "metainfo", "*.metainfo.xml"))
+    require(len(metainfo) == 1, f"expected one metainfo file in {share}, found {metainfo}")
+    run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo[0])
+    require("yanzhou-search.desktop" in open(metainfo[0], encoding="utf-8").read(),
+            "the metainfo does not name the menu entry as its launchable")
+
+    for key in ("Exec", "TryExec", "Path", "Icon", "StartupWMClass"):
+        require(entry.get(key), f"the menu entry has no {key}")
+    executable = root + entry["Exec"].split()[0]
+    require(entry["Exec"].startswith("/") and os.access(executable, os.X_OK),
+            f"Exec={entry['Exec']} is not an executable in the package")
+    require(root + entry["TryExec"] == executable, "TryExec and Exec differ")
+    data = root + entry["Path"]
+    require(os.path.isdir(data), f"Path={entry['Path']} is not a folder in the package")
+    for logo in ("logo1.bmp", "logo2.bmp"):
+        if os.path.exists(os.path.join(source, "data", logo)):
+            require(os.path.isfile(os.path.join(data, logo)), f"{logo} is not in {entry['Path']}")
+
+    icons = glob.glob(os.path.join(share, "icons", "hicolor", "*", "apps", entry["Icon"] + ".png"))
+    require(icons, f"no icon named {entry['Icon']} in the hicolor theme")
+    for icon in icons:
+        folder = icon.split(os.sep)[-3]
+        width, height = png_size(icon)
+        require(folder == f"{width}x{height}", f"{icon} is {width}x{height}")
+    sizes = sorted(int(icon.split(os.sep)[-3].split("x")[0]) for icon in icons)
+    require({16, 32, 48, 256} <= set(sizes), f"icon sizes {sizes} lack one of 16, 32, 48, 256")
+    print(f"menu entry {path[len(root):]}: Exec, Path and icons {sizes} are in the package")
+    return entry, executable, data
+
+
+def start(display, executable, data):
+    return launch([executable], data, display.env)
+
+
+def check_runs(entry, executable, data):
+    with PrivateDisplay() as display:
+        # Two bars may run at once; each closes by its own close button.
+        bars = [start(display, executable, data) for _ in range(2)]
+        try:
+            for bar in bars:
+                window = display.window_of(bar, entry["StartupWMClass"])
+                geometry = display.geometry(window)
+                require(geometry[2:] == BAR_SIZE, f"the bar's window measures {geometry[2:]}")
+                require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
+                        "the bar does not run in its data folder")
+                wm_class = display.window_class(window)
+                require(wm_class[-1:] == [entry["StartupWMClass"]],
+                        f"WM_CLASS {wm_class} does not match StartupWMClass")
+                print(f"bar {bar.pid}: window {window} mapped at {geometry}, WM_CLASS {wm_class}")
+            running = list(bars)
+            while running:
+                window = display.window_of(running[0], entry["StartupWMClass"])
+                display.click(window, *CLOSE_BUTTON)
+                # The click closes the topmost of the bars, whichever it is.
+                closed = None
+                for _ in range(DEADLINE * 10):
+                    closed = next((bar for bar in running if bar.poll() is not None), None)
+                    if closed:
+                        break
+                    time.sleep(0.1)
+                require(closed is not None, "a click on the close button closed no bar")
+                status = wait_for_exit(closed, "the bar")
+                require(status == 0, f"the bar exited with status {status}{output_of(closed)}")
+                print(f"bar {closed.pid} closed by its close button, status 0")
+                running.remove(closed)
+        finally:
+            for bar in bars:
+                stop(bar)
+
+
+def main():
+    build, source = (os.path.abspath(folder) for folder in sys.argv[1:3])
+    need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "readelf", "desktop-file-validate",
+               "appstreamcli", "Xvfb", "xdotool", "xprop")
+    folder = tempfile.mkdtemp(prefix="yz-package-")
+    try:
+        package = build_package(build, os.path.join(folder, "out"))
+        root = os.path.join(folder, "root")
+        run("dpkg", "-x", package, root)
+        entry, executable, data = check_tree(root, source)
+        check_control(package, executable)
+        if shutil.which("apt-get"):
+            print(run("apt-get", "install", "--simulate", "--no-install-recommends", package))
+        check_runs(entry, executable, data)
+    except Failure as failure:
+        print("FAIL", failure)
+        return 1
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
