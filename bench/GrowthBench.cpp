@@ -6,7 +6,9 @@
 // Run it in a folder holding logo1.bmp and logo2.bmp. Prints one line of
 // key=value pairs: resident memory (VmRSS, KiB) and the heap in use
 // (mallinfo2, bytes) at the start, after the logo ticks and after the
-// auto-hide cycles.
+// auto-hide cycles. The start is taken after kWarmUp ticks and cycles, so
+// that what is held for good (the picture shown, the decoder's first
+// allocations) is not counted as growth.
 #include "AutoHide.h"
 #include "BitmapFile.h"
 #include "LogoCycle.h"
@@ -51,6 +53,8 @@ private:
   bool timerEnabled_ = false;
 };
 
+constexpr long kWarmUp = 100;
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -64,25 +68,34 @@ int main(int argc, char *argv[]) {
   FakeBar window;
   bar::AutoHide autoHide(window);
 
+  const auto logoTicks = [&](long count) {
+    for (long i = 0; i < count; ++i)
+      if (const auto picture = logoCycle.Tick(about::LoadBitmapFile))
+        shown = *picture;
+  };
+  long moves = 0;
+  const auto autoHideCycles = [&](long count) {
+    for (long i = 0; i < count; ++i) {
+      autoHide.MouseEnter();
+      autoHide.MouseLeave();
+      for (int tick = 0; tick < 30 && window.TimerEnabled(); ++tick) {
+        const int before = window.Top();
+        autoHide.Tick();
+        moves += window.Top() != before ? 1 : 0;
+      }
+    }
+  };
+
+  logoTicks(kWarmUp);
+  autoHideCycles(kWarmUp);
   const long startRss = ResidentKiB();
   const std::size_t startHeap = HeapInUse();
 
-  for (long i = 0; i < ticks; ++i)
-    if (const auto picture = logoCycle.Tick(about::LoadBitmapFile))
-      shown = *picture;
+  logoTicks(ticks);
   const long logoRss = ResidentKiB();
   const std::size_t logoHeap = HeapInUse();
 
-  long moves = 0;
-  for (long i = 0; i < cycles; ++i) {
-    autoHide.MouseEnter();
-    autoHide.MouseLeave();
-    for (int tick = 0; tick < 30 && window.TimerEnabled(); ++tick) {
-      const int before = window.Top();
-      autoHide.Tick();
-      moves += window.Top() != before ? 1 : 0;
-    }
-  }
+  autoHideCycles(cycles);
   const long hideRss = ResidentKiB();
   const std::size_t hideHeap = HeapInUse();
 

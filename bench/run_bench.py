@@ -521,21 +521,21 @@ def bench_click(programs, runs):
         type_text(session, QUERY)
         targets = (("bar", bar_window.to_root(*SEARCH_BUTTON), ours),
                    ("bare", bare_window.to_root(175, 25), reference))
-        for _ in range(runs + 1):
+        for round_index in range(runs + 1):
             for name, (x, y), series in targets:
                 before = len(read_stamps(stamps))
                 released = timed_click(session, programs, x, y)
                 try:
                     found = wait_until(lambda: (lambda s: s if len(s) > before else None)(read_stamps(stamps)),
                                        timeout=10, what=f"xdg-open started by the {name}")
-                    stamp, _, args = found[before]
+                    stamp, _program, args = found[before]
                     if args != [BAIDU_ADDRESS.encode()]:
                         raise RuntimeError(f"{name} started xdg-open with {args!r}")
                     value = (stamp - released) / 1e6
                 except (AssertionError, RuntimeError) as error:
                     log(f"click on the {name} not measured: {error}")
                     value = None
-                if _ > 0:  # the first round warms up
+                if round_index > 0:  # the first round warms up
                     series.add(value)
                 time.sleep(0.15)
 
@@ -574,6 +574,7 @@ def bench_address(programs, repetitions):
         name = entry["run_name"]
         runs.setdefault(name, []).append(entry)
     rows = []
+    runs = dict(sorted(runs.items(), key=lambda item: (not item[0].startswith("Compose"), item[0])))
     labels = {"0": "short query (天气, 4 bytes)", "1": "1,000 Chinese characters (2,000 bytes)",
               "2": "100,000 mixed characters"}
     for name, entries in runs.items():
@@ -651,23 +652,36 @@ def main(argv):
     header = machine_description(programs.build)
 
     rows, notes = [], []
-    if "startup" in options.only:
+
+    def section(name, run):
+        # A section that breaks is reported and the others still run.
+        if name not in options.only:
+            return
+        try:
+            run()
+        except Exception as error:  # noqa: BLE001 - nothing fails on a figure
+            log(f"section {name} broke off: {error!r}")
+            notes.append(f"Section {name} broke off: {str(error).splitlines()[0] if str(error) else repr(error)}")
+
+    def startup():
         startup_rows, late = bench_startup(programs, options.runs)
-        rows += startup_rows
+        rows.extend(startup_rows)
         if any(late.values()):
-            notes.append("Runs in which a window was mapped before the watcher could select its Expose "
-                         "events (their first paint may be the server's background fill): "
-                         + ", ".join(f"{name} {count}" for name, count in late.items() if count) + ".")
-    if "idle" in options.only:
+            notes.append("Starts whose window was mapped before the watcher could select its Expose events "
+                         "(their first paint may be the server's background fill, within 0.1 ms of the map "
+                         "for dmenu): " + ", ".join(f"{name} {count}" for name, count in late.items() if count)
+                         + ".")
+
+    def idle():
         idle_rows, problems = bench_idle(programs, options.idle_runs, options.idle_seconds)
-        rows += idle_rows
-        notes += [f"Not measured: {p}" for p in problems]
-    if "click" in options.only:
-        rows += bench_click(programs, options.runs)
-    if "address" in options.only:
-        rows += bench_address(programs, max(options.runs, 10))
-    if "growth" in options.only:
-        rows += bench_growth(programs, max(options.runs // 3, 3))
+        rows.extend(idle_rows)
+        notes.extend(f"Not measured: {p}" for p in problems)
+
+    section("startup", startup)
+    section("idle", idle)
+    section("click", lambda: rows.extend(bench_click(programs, options.runs)))
+    section("address", lambda: rows.extend(bench_address(programs, max(options.runs, 10))))
+    section("growth", lambda: rows.extend(bench_growth(programs, max(options.runs, 10))))
 
     minutes = (time.monotonic() - began) / 60
     notes.append(f"Measured in {minutes:.1f} min.")

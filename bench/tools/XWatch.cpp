@@ -8,6 +8,8 @@
 //     paint, seen through the DAMAGE extension on the root window). Then the
 //     program is ended. Prints one line:
 //       mapped_ns=... exposed_ns=... painted_ns=... late=0|1 window=0x... geometry=WxH+X+Y
+//       started_ns=...
+//     (started_ns is the CLOCK_MONOTONIC time of the fork itself.)
 //     late=1 means the window was mapped before this client could select its
 //     Expose events; its painted_ns then counts the first drawing of any kind,
 //     the server's background fill included. Exit status 0 when all three
@@ -235,9 +237,9 @@ int Start(int argc, char **argv) {
   EndChild(child);
   const TopLevel shown = target != 0 ? windows[target] : TopLevel{};
   std::printf("mapped_ns=%lld exposed_ns=%lld painted_ns=%lld late=%d window=0x%lx "
-              "geometry=%dx%d%+d%+d\n",
+              "geometry=%dx%d%+d%+d started_ns=%lld\n",
               mapped, exposed, painted, late ? 1 : 0, target, shown.width, shown.height, shown.x,
-              shown.y);
+              shown.y, started);
   XCloseDisplay(display);
   return painted >= 0 && (exposed >= 0 || late) ? 0 : 2;
 }
