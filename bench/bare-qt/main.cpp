@@ -2,10 +2,14 @@
 // Qt 6 Widgets program does to show one empty 350 x 50 window.
 //
 //   yz-bench-bare-qt                   one empty window
+//   yz-bench-bare-qt --label           the window shows one line of Chinese
+//                                      text, as the bar does (the toolkit's
+//                                      font and text shaping cost)
 //   yz-bench-bare-qt --launch ADDRESS  the window is one push button that
 //                                      starts "xdg-open ADDRESS" when clicked
 //                                      (the reference for click to launcher)
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
@@ -22,6 +26,10 @@ int main(int argc, char *argv[]) {
     button->setGeometry(0, 0, 350, 50);
     QObject::connect(button, &QPushButton::clicked,
                      [address] { QProcess::startDetached(QStringLiteral("xdg-open"), {address}); });
+  }
+  if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--label")) {
+    auto *label = new QLabel(QStringLiteral("岩舟搜索 百度"), &window);
+    label->setGeometry(8, 16, 334, 20);
   }
   window.show();
   return QApplication::exec();

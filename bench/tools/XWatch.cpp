@@ -8,8 +8,11 @@
 //     paint, seen through the DAMAGE extension on the root window). Then the
 //     program is ended. Prints one line:
 //       mapped_ns=... exposed_ns=... painted_ns=... late=0|1 window=0x... geometry=WxH+X+Y
-//       started_ns=...
-//     (started_ns is the CLOCK_MONOTONIC time of the fork itself.)
+//       started_ns=... cpu_ns=...
+//     started_ns is the CLOCK_MONOTONIC time of the fork itself; cpu_ns is the
+//     CPU time the program's threads had used when its first paint was seen
+//     (from /proc/PID/task/*/schedstat), which a busy machine disturbs less
+//     than the elapsed times.
 //     late=1 means the window was mapped before this client could select its
 //     Expose events; its painted_ns then counts the first drawing of any kind,
 //     the server's background fill included. Exit status 0 when all three
@@ -27,6 +30,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -77,6 +81,28 @@ struct TopLevel {
   int x = 0, y = 0, width = 0, height = 0;
   bool ownMapSeen = false; // our Expose selection was in place when it was mapped
 };
+
+// CPU time of all threads of a process, in nanoseconds; -1 if unreadable.
+long long CpuNs(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR *tasks = opendir(folder.c_str());
+  if (tasks == nullptr)
+    return -1;
+  long long total = 0;
+  while (const dirent *task = readdir(tasks)) {
+    if (task->d_name[0] == '.')
+      continue;
+    const std::string path = folder + "/" + task->d_name + "/schedstat";
+    if (FILE *file = std::fopen(path.c_str(), "r")) {
+      long long onCpu = 0;
+      if (std::fscanf(file, "%lld", &onCpu) == 1)
+        total += onCpu;
+      std::fclose(file);
+    }
+  }
+  closedir(tasks);
+  return total;
+}
 
 bool Intersects(const TopLevel &window, const XRectangle &area) {
   return area.x < window.x + window.width && window.x < area.x + area.width &&
@@ -161,7 +187,7 @@ int Start(int argc, char **argv) {
 
   std::map<Window, TopLevel> windows;
   Window target = 0;
-  long long mapped = -1, exposed = -1, painted = -1;
+  long long mapped = -1, exposed = -1, painted = -1, cpu = -1;
   bool late = false;
   const long long deadline = started + static_cast<long long>(timeoutSeconds * 1e9);
   const int fd = XConnectionNumber(display);
@@ -227,8 +253,10 @@ int Start(int argc, char **argv) {
       if (event.type == damageEvent + XDamageNotify && target != 0 && (exposed >= 0 || late)) {
         XDamageNotifyEvent damage;
         std::memcpy(&damage, &event, sizeof damage);
-        if (Intersects(windows[target], damage.area))
+        if (Intersects(windows[target], damage.area)) {
           painted = now - started;
+          cpu = CpuNs(child);
+        }
       }
       break;
     }
@@ -237,9 +265,9 @@ int Start(int argc, char **argv) {
   EndChild(child);
   const TopLevel shown = target != 0 ? windows[target] : TopLevel{};
   std::printf("mapped_ns=%lld exposed_ns=%lld painted_ns=%lld late=%d window=0x%lx "
-              "geometry=%dx%d%+d%+d started_ns=%lld\n",
+              "geometry=%dx%d%+d%+d started_ns=%lld cpu_ns=%lld\n",
               mapped, exposed, painted, late ? 1 : 0, target, shown.width, shown.height, shown.x,
-              shown.y, started);
+              shown.y, started, cpu);
   XCloseDisplay(display);
   return painted >= 0 && (exposed >= 0 || late) ? 0 : 2;
 }

@@ -21,7 +21,9 @@ public:
   void Initialize();
   void SetTitle(const QString &title);
   QString Title() const { return title_; }
-  QIcon Icon() const { return windowIcon(); }
+  // The program's icon. The main form's first frame does not wait for it:
+  // Run sets it once that frame is on the screen, or this call does, if sooner.
+  QIcon Icon();
 
   // Creates a form the application owns; the first one is the main form,
   // whose closing ends the program.
@@ -43,10 +45,12 @@ public:
 
 private:
   void Adopt(TForm *form);
+  void SetProgramIcon();
 
   QString title_;
   TForm *mainForm_ = nullptr;
   std::vector<TForm *> forms_;
+  bool iconSet_ = false;
 };
 
 extern TApplication *Application;
