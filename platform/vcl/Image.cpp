@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QPainter>
 
-#include <utility>
-
 namespace vcl {
 namespace {
 
@@ -20,8 +18,8 @@ QHash<QString, TImage::FileFormat> &FileFormats() {
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
-void TImage::RegisterFileFormat(const QString &extension, FileFormat reader) {
-  FileFormats().insert(extension.toLower(), std::move(reader));
+void TImage::RegisterFileFormat(const QString &extension, const FileFormat &reader) {
+  FileFormats().insert(extension.toLower(), reader);
 }
 
 QImage TImage::ReadPictureFile(const QString &fileName) {

@@ -21,7 +21,7 @@ public:
 
   // Makes `reader` the reader of file names ending in "." + extension
   // (letter case ignored), replacing an earlier one for that extension.
-  static void RegisterFileFormat(const QString &extension, FileFormat reader);
+  static void RegisterFileFormat(const QString &extension, const FileFormat &reader);
 
   // Reads a picture file with the reader its extension names. An extension
   // without a reader throws vcl::EInvalidGraphic

@@ -13,17 +13,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
-const QString kSourceDir = QStringLiteral(YZ_SOURCE_DIR);
+QString ShippedLogoPath(int number) {
+  return QStringLiteral(YZ_SOURCE_DIR "/data/logo%1.bmp").arg(number);
+}
 
 QImage ShippedLogo(int number) {
-  return about::LoadBitmapFile(kSourceDir + QStringLiteral("/data/logo%1.bmp").arg(number));
+  return about::LoadBitmapFile(ShippedLogoPath(number));
 }
 
 // Counts the requests to end the program (QCoreApplication::quit) and
@@ -46,18 +48,34 @@ protected:
   }
 };
 
-// Runs `action` inside the application's message loop, then ends the loop
-// once everything the action posted has been delivered. Returns how many
-// times the program was asked to quit meanwhile.
-int QuitRequestsDuring(const std::function<void()> &action) {
-  QuitWatcher watcher;
-  QTimer::singleShot(0, qApp, [action] {
-    action();
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(42); }, Qt::QueuedConnection);
-  });
-  const int code = QCoreApplication::exec();
-  return code == 42 ? watcher.quits : -1;
+// Runs an action inside the application's message loop, then ends the loop
+// once everything the action posted has been delivered.
+class InsideTheLoop : public QObject {
+  Q_OBJECT
+public:
+  explicit InsideTheLoop(std::function<void()> action) : action_(std::move(action)) {}
+
+  // How many times the program was asked to quit meanwhile.
+  int QuitRequests() {
+    QuitWatcher watcher;
+    QMetaObject::invokeMethod(this, "Run", Qt::QueuedConnection);
+    const int code = QCoreApplication::exec();
+    return code == 42 ? watcher.quits : -1;
+  }
+
+private slots:
+  void Run() {
+    action_();
+    QMetaObject::invokeMethod(this, "Finish", Qt::QueuedConnection);
+  }
+  void Finish() { QCoreApplication::exit(42); }
+
+private:
+  std::function<void()> action_;
+};
+
+int QuitRequestsDuring(std::function<void()> action) {
+  return InsideTheLoop(std::move(action)).QuitRequests();
 }
 
 bool Near(QRgb a, QRgb b, int tolerance) {
@@ -83,7 +101,7 @@ private:
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
     for (const int number : logos)
-      QVERIFY(QFile::copy(kSourceDir + QStringLiteral("/data/logo%1.bmp").arg(number),
+      QVERIFY(QFile::copy(ShippedLogoPath(number),
                           folder->filePath(QStringLiteral("logo%1.bmp").arg(number))));
     QVERIFY(QDir::setCurrent(folder->path()));
   }
@@ -118,7 +136,6 @@ private slots:
   }
 
   void startUpCreatesItHiddenWithItsTimerRunning() {
-    QVERIFY(Form2 != nullptr);
     QVERIFY(vcl::Application->MainForm() != Form2);
     QVERIFY(!Form2->isVisible());
     const vcl::TTimer *timer = Form2->Controls().Timer1;

@@ -97,7 +97,7 @@ private slots:
     const QImage shown = image.grab().toImage();
     const struct {
       QPoint at;
-      QRgb colour;
+      QRgb colour = 0;
     } samples[] = {{{1, 1}, qRgb(255, 0, 0)},
                    {{18, 1}, qRgb(0, 255, 0)},
                    {{1, 8}, qRgb(0, 0, 255)},
