@@ -12,7 +12,7 @@ Typical use (window coordinates are the window's own, root ones otherwise):
 
     with XSession(window_manager="openbox") as session:
         handler = register_url_handler(session, "recorder")
-        bar = run_app(session, require_bar(), cwd=session.tmp)
+        bar = run_app(session, require_bar(), cwd=logo_folder(session))
         window = bar.wait_for_window()            # Window; .geometry() is a Rect
         window.click(170, 30)                     # into the query box
         type_text(session, "天气&#+ x")
@@ -118,6 +118,19 @@ def require_bar():
     if not os.access(bar, os.X_OK):
         raise unittest.SkipTest(f"YZ_BAR names {bar}, which is not an executable file: build yanzhou-search first")
     return bar
+
+
+def logo_folder(session, *names):
+    """A new folder in the session holding the named logo files shipped in
+    data/ (both when none is named). The bar's about window loads
+    "logo1.bmp" and "logo2.bmp" from its current directory once a second
+    and reports a missing one in a message box, so start the bar in such a
+    folder unless the test is about that report."""
+    source = Path(os.environ.get("YZ_SOURCE_DIR") or Path(__file__).resolve().parents[2]) / "data"
+    folder = Path(tempfile.mkdtemp(prefix="logos-", dir=session.tmp))
+    for name in names or ("logo1.bmp", "logo2.bmp"):
+        shutil.copyfile(source / name, folder / name)
+    return folder
 
 
 def screenshot_dir():

@@ -5,9 +5,9 @@ Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 import unittest
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPServer, PngImage, Rect, XSession, find_windows, mouse_down,
-    mouse_up, press_keys, register_url_handler, require_bar, run_app, screenshot, screenshot_dir,
-    type_text, wait_until)
+    WINDOW_MANAGERS, LoopbackHTTPServer, PngImage, Rect, XSession, find_windows, logo_folder,
+    mouse_down, mouse_up, press_keys, register_url_handler, require_bar, run_app, screenshot,
+    screenshot_dir, type_text, wait_until)
 
 # Client coordinates of the bar's parts.
 EDIT1 = (170, 30)
@@ -29,7 +29,7 @@ class BarTestCase(unittest.TestCase):
     def start_bar(self, window_manager="openbox", extra_env=None):
         """A session with the bar running; returns (session, bar, window)."""
         session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=session.tmp, extra_env=extra_env)
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=extra_env)
         window = bar.wait_for_window()
         return session, bar, window
 

@@ -7,6 +7,7 @@ without spilling over the picture around them.
 Usage: high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -134,6 +135,11 @@ def main():
             for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
     try:
         with PrivateDisplay() as display, tempfile.TemporaryDirectory() as folder:
+            # The about window loads its logos from the bar's current folder
+            # and reports a missing one in a message box: give it both.
+            logos = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(skin_folder))), "data")
+            for logo in ("logo1.bmp", "logo2.bmp"):
+                shutil.copyfile(os.path.join(logos, logo), os.path.join(folder, logo))
             env = dict(display.env, QT_SCALE_FACTOR=str(SCALE))
             bar = launch([program], folder, env)
             try:
