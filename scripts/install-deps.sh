@@ -6,12 +6,12 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev fonts-wqy-microhei"
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file"
-  [bench]="libbenchmark-dev dmenu rofi time"
+  [bench]="libbenchmark-dev suckless-tools rofi time"
   [package]="dpkg-dev file desktop-file-utils appstream"
 )
 # The benchmarks also build against GoogleTest (the release preset has the
 # tests), watch windows through DAMAGE and XTEST, and run the programs on a
-# private Xvfb with its own session bus and tray.
+# private Xvfb with its own session bus and tray. dmenu comes in suckless-tools.
 groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
 
 wanted=()
