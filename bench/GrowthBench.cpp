@@ -3,24 +3,25 @@
 //
 //   yz-bench-growth [TICKS] [CYCLES]     (default 10000 each)
 //
-// Run it in a folder holding logo1.bmp and logo2.bmp. Prints one line of
-// key=value pairs: resident memory (VmRSS, KiB) and the heap in use
-// (mallinfo2, bytes) at the start, after the logo ticks and after the
-// auto-hide cycles. The start is taken after kWarmUp ticks and cycles, so
-// that what is held for good (the picture shown, the decoder's first
-// allocations) is not counted as growth.
+// Run it in a folder holding logo1.bmp and logo2.bmp, on any Qt platform
+// (offscreen will do). The about window is shown, and each of its timer's
+// ticks is followed by the paint it causes. Prints one line of key=value
+// pairs: resident memory (VmRSS, KiB) and the heap in use (mallinfo2, bytes)
+// at the start, after the logo ticks and after the auto-hide cycles, and what
+// drove them. The start is taken after kWarmUp ticks and cycles, so that
+// what is held for good (the picture shown, the first allocations of the
+// decoder and the paint engine) is not counted as growth.
 #include "AutoHide.h"
-#include "BitmapFile.h"
-#include "LogoCycle.h"
+#include "Unit2.h"
+#include "vcl/Application.h"
+#include "vcl/Handlers.h"
 
-#include <QGuiApplication>
-#include <QImage>
+#include <QCoreApplication>
 
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <string>
 
@@ -58,20 +59,28 @@ constexpr long kWarmUp = 100;
 } // namespace
 
 int main(int argc, char *argv[]) {
-  QGuiApplication application(argc, argv);
+  vcl::TApplication application(argc, argv);
+  vcl::Application->Initialize();
   const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
   const long cycles = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 10000;
 
   int failures = 0;
-  about::LogoCycle logoCycle([&failures](std::exception_ptr) { ++failures; });
-  QImage shown;
+  vcl::SetExceptionReporter([&failures](const std::string &text) {
+    ++failures;
+    std::fprintf(stderr, "yz-bench-growth: %s\n", text.c_str());
+  });
+  vcl::Application->CreateForm(Form2);
+  Form2->ShowAbout();
+  QCoreApplication::processEvents();
+
   FakeBar window;
   bar::AutoHide autoHide(window);
 
   const auto logoTicks = [&](long count) {
-    for (long i = 0; i < count; ++i)
-      if (const auto picture = logoCycle.Tick(about::LoadBitmapFile))
-        shown = *picture;
+    for (long i = 0; i < count; ++i) {
+      Form2->Timer1Timer();
+      QCoreApplication::processEvents();
+    }
   };
   long moves = 0;
   const auto autoHideCycles = [&](long count) {
@@ -101,7 +110,7 @@ int main(int argc, char *argv[]) {
 
   std::printf("start_rss_kib=%ld logo_rss_kib=%ld autohide_rss_kib=%ld start_heap=%zu "
               "logo_heap=%zu autohide_heap=%zu ticks=%ld cycles=%ld failed_loads=%d moves=%ld "
-              "driven=core\n",
+              "logo_driver=TForm2::Timer1Timer autohide_driver=bar::AutoHide\n",
               startRss, logoRss, hideRss, startHeap, logoHeap, hideHeap, ticks, cycles, failures,
               moves);
   return failures == 0 ? 0 : 1;

@@ -597,12 +597,15 @@ def bench_address(programs, repetitions):
 def bench_growth(programs, runs):
     log(f"growth: {runs} runs of 10,000 logo ticks and 10,000 auto-hide cycles")
     start, logo, hide, heap_start, heap_logo, heap_hide = (Series() for _ in range(6))
-    driven = "?"
+    drivers = ("?", "?")
     folder = Path(programs.build) / "bench" / "logos"
-    folder.mkdir(parents=True, exist_ok=True)
+    runtime = Path(programs.build) / "bench" / "runtime"
+    for path in (folder, runtime):
+        path.mkdir(parents=True, exist_ok=True)
+    runtime.chmod(0o700)
     for name in ("logo1.bmp", "logo2.bmp"):
         shutil.copy(ROOT / "data" / name, folder / name)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(runtime))
     for _ in range(runs):
         result = subprocess.run([str(programs.growth), "10000", "10000"], cwd=folder, env=env,
                                 capture_output=True, text=True, timeout=600)
@@ -612,18 +615,18 @@ def bench_growth(programs, runs):
             for series in (start, logo, hide, heap_start, heap_logo, heap_hide):
                 series.add(None)
             continue
-        driven = values.get("driven", driven)
+        drivers = (values.get("logo_driver", "?"), values.get("autohide_driver", "?"))
         start.add(int(values["start_rss_kib"]) / 1024)
         logo.add(int(values["logo_rss_kib"]) / 1024)
         hide.add(int(values["autohide_rss_kib"]) / 1024)
         heap_start.add(int(values["start_heap"]) / 1024)
         heap_logo.add(int(values["logo_heap"]) / 1024)
         heap_hide.add(int(values["autohide_heap"]) / 1024)
-    note = {"forms": "TForm2::Timer1Timer and TForm1's auto-hide handlers",
-            "core": "about::LogoCycle and bar::AutoHide without windows"}.get(driven, driven)
     return [
-        Row("resident memory after 10,000 logo ticks", "MiB", logo, "at start", start, digits=2, note=note),
-        Row("resident memory after 10,000 more auto-hide cycles", "MiB", hide, "at start", start, digits=2),
+        Row("resident memory after 10,000 logo ticks", "MiB", logo, "at start", start, digits=2,
+            note=f"{drivers[0]}, about window shown and painted"),
+        Row("resident memory after 10,000 more auto-hide cycles", "MiB", hide, "at start", start, digits=2,
+            note=drivers[1]),
         Row("heap in use after 10,000 logo ticks", "KiB", heap_logo, "at start", heap_start, digits=1),
         Row("heap in use after 10,000 more auto-hide cycles", "KiB", heap_hide, "at start", heap_start, digits=1),
     ]
