@@ -261,7 +261,7 @@ def machine_description(build):
 # ---------------------------------------------------------------- start-up
 
 def watch_start(session, programs, argv, cwd, stdin):
-    """(mapped ms, painted ms, late) of one start, or None when it failed."""
+    """(mapped ms, painted ms, CPU ms at paint, late) of one start, or None when it failed."""
     result = subprocess.run([str(programs.xwatch), "start", "--stdin", str(stdin),
                              "--log", str(session.tmp / "start.log"), "--timeout", "20", "--", *map(str, argv)],
                             env=session.env, cwd=cwd, capture_output=True, text=True, timeout=60)
@@ -270,21 +270,27 @@ def watch_start(session, programs, argv, cwd, stdin):
         log(f"start of {Path(str(argv[0])).name} not measured: status {result.returncode} "
             f"{result.stdout.strip()} {result.stderr.strip()[-300:]}")
         return None
-    return int(values["mapped_ns"]) / 1e6, int(values["painted_ns"]) / 1e6, values.get("late") == "1"
+    cpu = int(values.get("cpu_ns", -1))
+    return (int(values["mapped_ns"]) / 1e6, int(values["painted_ns"]) / 1e6, cpu / 1e6 if cpu >= 0 else None,
+            values.get("late") == "1")
+
+
+BARE_LABEL = "bare Qt + Chinese label"
 
 
 def bench_startup(programs, runs):
-    log(f"start-up: {runs} interleaved runs of the bar, bare Qt, dmenu and rofi -dmenu")
-    names = ["bar", "bare Qt", "dmenu", "rofi -dmenu"]
+    log(f"start-up: {runs} interleaved runs of the bar, bare Qt (empty and with a label), dmenu and rofi -dmenu")
+    commands = {"bar": [programs.bar], "bare Qt": [programs.bare], BARE_LABEL: [programs.bare, "--label"],
+                "dmenu": ["dmenu"], "rofi -dmenu": ["rofi", "-dmenu"]}
+    names = list(commands)
     mapped = {name: Series() for name in names}
     painted = {name: Series() for name in names}
+    cpu = {name: Series() for name in names}
     late = {name: 0 for name in names}
     with desktop_session() as session:
         cwd = logo_folder(session)
         menu = session.tmp / "menu.txt"
         menu.write_text("\n".join(MENU) + "\n")
-        commands = {"bar": [programs.bar], "bare Qt": [programs.bare], "dmenu": ["dmenu"],
-                    "rofi -dmenu": ["rofi", "-dmenu"]}
         # One start each that is not counted: the bus activations and caches
         # a desktop session has long warmed up.
         for name in names:
@@ -294,12 +300,17 @@ def bench_startup(programs, runs):
                 outcome = watch_start(session, programs, commands[name], cwd, menu)
                 mapped[name].add(outcome[0] if outcome else None)
                 painted[name].add(outcome[1] if outcome else None)
-                if outcome and outcome[2]:
+                cpu[name].add(outcome[2] if outcome else None)
+                if outcome and outcome[3]:
                     late[name] += 1
     rows = []
     for figure, series in (("start-up to window mapped", mapped), ("start-up to first paint", painted)):
-        for reference in names[1:]:
-            rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1))
+        for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL):
+            rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1,
+                            note="context" if reference == BARE_LABEL else ""))
+    for reference in ("bare Qt", BARE_LABEL):
+        rows.append(Row("CPU time used until the first paint", "ms", cpu["bar"], reference, cpu[reference],
+                        digits=1, note="context" if reference == BARE_LABEL else ""))
     return rows, late
 
 
@@ -395,12 +406,14 @@ def bench_idle(programs, pairs, seconds):
         def session_with(**kwargs):
             return stack.enter_context(desktop_session(**kwargs))
 
-        # Resting on screen, the bar next to the bare program, started in turn.
+        # Resting on screen, the bar next to the bare program (and the bare
+        # program with a label), started in turn.
         for _ in range(pairs):
             session = session_with()
             cwd = logo_folder(session)
-            for kind, exe in (("bar", programs.bar), ("bare", programs.bare)):
-                app = run_app(session, exe, cwd=cwd)
+            for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
+                                    ("label", programs.bare, ("--label",))):
+                app = run_app(session, exe, cwd=cwd, args=args)
                 w = Watched(kind, app.pid, time.monotonic())
                 w.app, w.session = app, session
                 watched.append(w)
@@ -434,7 +447,7 @@ def bench_idle(programs, pairs, seconds):
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
-    series = {(kind, key): Series() for kind in ("bar", "bare", "hidden", "about")
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "hidden", "about")
               for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
     for w in watched:
         for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
@@ -448,6 +461,10 @@ def bench_idle(programs, pairs, seconds):
         Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], "bare Qt", s[("bare", "hwm_mib")]),
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], "bare Qt",
             s[("bare", "rss_mib")]),
+        Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], BARE_LABEL,
+            s[("label", "hwm_mib")], note="context"),
+        Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], BARE_LABEL,
+            s[("label", "rss_mib")], note="context"),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
@@ -542,7 +559,7 @@ def bench_click(programs, runs):
         # The real xdg-open, from its start to the handler's, as context.
         records = session.tmp / "handler-stamps.txt"
         register_stamp_handler(session, programs, records)
-        for i in range(runs):
+        for i in range(min(runs, 10)):
             started = time.monotonic_ns()
             subprocess.run(["xdg-open", BAIDU_ADDRESS], env=session.env, capture_output=True, timeout=60)
             found = read_stamps(records)
@@ -641,7 +658,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build-release"))
     parser.add_argument("--out", default=str(ROOT / "build" / "bench"))
-    parser.add_argument("--runs", type=int, default=15, help="runs per figure (at least 10 for the table)")
+    parser.add_argument("--runs", type=int, default=20, help="runs of the start-up and click figures")
     parser.add_argument("--idle-runs", type=int, default=10, help="instances per idle scenario")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--only", nargs="*", choices=SECTIONS, default=list(SECTIONS))
@@ -683,8 +700,8 @@ def main(argv):
     section("startup", startup)
     section("idle", idle)
     section("click", lambda: rows.extend(bench_click(programs, options.runs)))
-    section("address", lambda: rows.extend(bench_address(programs, max(options.runs, 10))))
-    section("growth", lambda: rows.extend(bench_growth(programs, max(options.runs, 10))))
+    section("address", lambda: rows.extend(bench_address(programs, 10)))
+    section("growth", lambda: rows.extend(bench_growth(programs, 10)))
 
     minutes = (time.monotonic() - began) / 60
     notes.append(f"Measured in {minutes:.1f} min.")
