@@ -1,5 +1,5 @@
 # Front door: make run | make test | make build | make bench | make package | make demo
-.PHONY: all deps test-deps build run test test-debug test-asan fuzz bench package demo clean format tidy
+.PHONY: all deps test-deps build run test test-debug test-asan fuzz fuzz-smoke bench package demo clean format tidy
 
 all: build
 
@@ -17,7 +17,7 @@ run: build
 	@scripts/run-bar.sh
 
 test: test-deps
-	$(MAKE) --no-print-directory test-debug test-asan
+	$(MAKE) --no-print-directory test-debug test-asan fuzz-smoke
 
 test-debug:
 	cmake --preset default
@@ -33,6 +33,13 @@ fuzz: test-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	@scripts/run-fuzzers.sh $(or $(SECONDS),60)
+
+# A short run of every fuzzer on its corpus, so the targets keep building and
+# the seeds keep passing; `make fuzz` is the real search.
+fuzz-smoke:
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@scripts/run-fuzzers.sh 10
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

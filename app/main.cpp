@@ -1,5 +1,6 @@
 #include "DisplayPlatform.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "shell/Shell.h"
 #include "vcl/Application.h"
 
@@ -52,5 +53,6 @@ int main(int argc, char *argv[]) {
   vcl::Application->Initialize();
   vcl::Application->SetTitle(QStringLiteral("岩舟搜索引擎"));
   vcl::Application->CreateForm(Form1);
+  vcl::Application->CreateForm(Form2);
   return vcl::Application->Run();
 }

@@ -2,13 +2,16 @@
 
 #include <QCloseEvent>
 #include <QMetaMethod>
+#include <QPalette>
 #include <QVariant>
 
 namespace vcl {
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
-void TForm::SetTop(int top) { move(Left(), top); }
+void TForm::SetTop(int top) {
+  move(Left(), top);
+}
 
 void TForm::Load() {
   const QString border = property("BorderStyle").toString();
@@ -21,6 +24,12 @@ void TForm::Load() {
   if (property("FormStyle").toString() == QLatin1String("fsStayOnTop"))
     flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
+
+  const QString color = property("Color").toString();
+  if (color == QLatin1String("clWindow") || color == QLatin1String("clBtnFace")) {
+    setBackgroundRole(color == QLatin1String("clWindow") ? QPalette::Base : QPalette::Button);
+    setAutoFillBackground(true);
+  }
 
   for (QObject *child : findChildren<QObject *>()) {
     if (child->metaObject()->indexOfMethod("Loaded()") >= 0)

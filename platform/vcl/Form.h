@@ -11,6 +11,10 @@ namespace vcl {
 //   BorderStyle  - "bsNone" (no frame), "bsDialog" (caption with a close
 //                  button only, fixed size) or "bsSizeable" (the default)
 //   FormStyle    - "fsStayOnTop" keeps the window above normal windows
+//   Color        - "clWindow" fills the window with the system window
+//                  colour (the background of text boxes), "clBtnFace" with
+//                  the colour of buttons; without it the window keeps the
+//                  style's window background
 // Load() then calls Loaded() on every child that declares it.
 class TForm : public QWidget {
   Q_OBJECT

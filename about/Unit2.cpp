@@ -1,0 +1,47 @@
+#include "Unit2.h"
+
+#include "BitmapFile.h"
+#include "BuiltInLogo.h"
+#include "ui_Unit2.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+// The window's icon: the built-in logo at 64 x 64 in 256 colours.
+QIcon AboutIcon(const QImage &logo) {
+  const QImage icon = logo.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_Indexed8);
+  return QIcon(QPixmap::fromImage(icon));
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm2>()) {
+  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"), about::LoadBitmapFile);
+  ui->setupUi(this);
+  // The text column starts a few pixels inside the picture box; keep the
+  // labels' text above the picture.
+  ui->Image1->lower();
+  const QImage logo = about::BuiltInLogo();
+  ui->Image1->SetPicture(logo);
+  setWindowIcon(AboutIcon(logo));
+  Load();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::ShowAbout() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm2::Timer1Timer() {
+  if (const auto picture = logoCycle.Tick(vcl::TImage::ReadPictureFile))
+    ui->Image1->SetPicture(*picture);
+}

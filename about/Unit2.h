@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LogoCycle.h"
+#include "vcl/Form.h"
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+// The about window: version, terms of use and support contact beside a
+// logo that alternates between logo1.bmp and logo2.bmp once a second. It is
+// created hidden and its timer runs from creation on, shown or not; closing
+// it only hides it.
+class TForm2 : public vcl::TForm {
+  Q_OBJECT
+public:
+  explicit TForm2(QWidget *parent = nullptr);
+  ~TForm2() override;
+
+  const Ui::TForm2 &Controls() const { return *ui; }
+
+  // Shows the window, not modal, and brings it to the front. The window
+  // keeps its place, its picture and its timer; when it is already shown
+  // nothing else changes.
+  void ShowAbout();
+
+public slots:
+  void Timer1Timer();
+
+private:
+  std::unique_ptr<Ui::TForm2> ui;
+  about::LogoCycle logoCycle;
+};
+
+extern TForm2 *Form2;

@@ -1,0 +1,198 @@
+#include "vcl/Exceptions.h"
+#include "vcl/Form.h"
+#include "vcl/Image.h"
+#include "vcl/Label.h"
+
+#include <QFontMetrics>
+#include <QTest>
+
+namespace {
+
+QImage FourColours() {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(255, 0, 0));
+  picture.setPixel(1, 0, qRgb(0, 255, 0));
+  picture.setPixel(0, 1, qRgb(0, 0, 255));
+  picture.setPixel(1, 1, qRgb(255, 255, 0));
+  return picture;
+}
+
+QImage OnePixel(QRgb colour) {
+  QImage picture(1, 1, QImage::Format_RGB32);
+  picture.setPixel(0, 0, colour);
+  return picture;
+}
+
+// A form whose declared settings are given as dynamic properties.
+class DeclaredForm : public vcl::TForm {
+public:
+  DeclaredForm(const char *borderStyle, const char *color) {
+    resize(120, 80);
+    if (borderStyle != nullptr)
+      setProperty("BorderStyle", QString::fromLatin1(borderStyle));
+    if (color != nullptr)
+      setProperty("Color", QString::fromLatin1(color));
+    setProperty("Left", 30);
+    setProperty("Top", 40);
+    Load();
+  }
+};
+
+} // namespace
+
+class VclWidgetsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    vcl::TImage::RegisterFileFormat(QStringLiteral("tst"), [](const QString &fileName) {
+      if (fileName.startsWith(QStringLiteral("bad")))
+        throw vcl::EInvalidGraphic("Test picture is not valid");
+      return OnePixel(qRgb(10, 20, 30));
+    });
+  }
+
+  void readerIsChosenByTheExtensionInAnyLetterCase() {
+    for (const QString &name :
+         {QStringLiteral("a.tst"), QStringLiteral("dir.x/A.TST"), QStringLiteral("/abs/b.Tst")})
+      QCOMPARE(vcl::TImage::ReadPictureFile(name).pixel(0, 0), qRgb(10, 20, 30));
+  }
+
+  void unknownExtensionsAreRefused() {
+    const struct {
+      QString name;
+      const char *message;
+    } cases[] = {
+        {QStringLiteral("logo1.png"), "Unknown picture file extension (.png)"},
+        {QStringLiteral("logo1"), "Unknown picture file extension (.)"},
+        {QStringLiteral("tst"), "Unknown picture file extension (.)"},
+        {QStringLiteral("logo1.tst.gz"), "Unknown picture file extension (.gz)"},
+    };
+    for (const auto &c : cases) {
+      try {
+        vcl::TImage::ReadPictureFile(c.name);
+        QFAIL(qPrintable(c.name + " was read"));
+      } catch (const vcl::EInvalidGraphic &error) {
+        QCOMPARE(error.what(), c.message);
+      }
+    }
+  }
+
+  void loadFromFileReplacesThePictureOnlyOnSuccess() {
+    vcl::TImage image;
+    image.SetPicture(FourColours());
+    QVERIFY_THROWS_EXCEPTION(vcl::EInvalidGraphic, image.LoadFromFile(QStringLiteral("bad.tst")));
+    QCOMPARE(image.Picture(), FourColours());
+    QVERIFY_THROWS_EXCEPTION(vcl::EInvalidGraphic, image.LoadFromFile(QStringLiteral("x.png")));
+    QCOMPARE(image.Picture(), FourColours());
+    image.LoadFromFile(QStringLiteral("good.tst"));
+    QCOMPARE(image.Picture(), OnePixel(qRgb(10, 20, 30)));
+  }
+
+  void stretchedPictureFillsTheBox() {
+    vcl::TImage image;
+    image.resize(20, 10);
+    image.SetPicture(FourColours());
+    image.SetStretch(true);
+    const QImage shown = image.grab().toImage();
+    const struct {
+      QPoint at;
+      QRgb colour;
+    } samples[] = {{{1, 1}, qRgb(255, 0, 0)},
+                   {{18, 1}, qRgb(0, 255, 0)},
+                   {{1, 8}, qRgb(0, 0, 255)},
+                   {{18, 8}, qRgb(255, 255, 0)}};
+    for (const auto &sample : samples)
+      QCOMPARE(shown.pixel(sample.at), sample.colour);
+  }
+
+  void unstretchedPictureKeepsItsSizeAtTheTopLeft() {
+    vcl::TImage image;
+    image.resize(20, 10);
+    image.SetPicture(FourColours());
+    const QImage shown = image.grab().toImage();
+    QCOMPARE(shown.pixel(1, 1), qRgb(255, 255, 0));
+    QVERIFY(shown.pixel(10, 5) != qRgb(255, 255, 0));
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+  }
+
+  void autoSizedLabelIsAsWideAsItsWholeCaption() {
+    vcl::TLabel label;
+    label.move(7, 9);
+    const QString caption = QStringLiteral("版本 1.0   ");
+    label.SetCaption(caption);
+    const QFontMetrics metrics(label.font());
+    QCOMPARE(label.geometry(), QRect(7, 9, metrics.horizontalAdvance(caption), metrics.height()));
+    QVERIFY(label.width() > metrics.horizontalAdvance(caption.trimmed()));
+
+    QFont bigger = label.font();
+    bigger.setPixelSize(30);
+    label.setFont(bigger);
+    const QFontMetrics biggerMetrics(bigger);
+    QCOMPARE(label.size(), QSize(biggerMetrics.horizontalAdvance(caption), biggerMetrics.height()));
+    QCOMPARE(label.pos(), QPoint(7, 9));
+  }
+
+  void labelWithoutAutoSizeKeepsItsSize() {
+    vcl::TLabel label;
+    label.SetAutoSize(false);
+    label.resize(33, 44);
+    label.SetCaption(QStringLiteral("a much longer caption than the box"));
+    QCOMPARE(label.size(), QSize(33, 44));
+  }
+
+  void wrappingLabelKeepsItsWidthAndTakesTheHeightOfItsLines() {
+    vcl::TLabel label;
+    label.setWordWrap(true);
+    label.resize(60, 5);
+    label.SetCaption(QStringLiteral("本软件免费使用，搜索结果由各搜索引擎提供。"));
+    const QFontMetrics metrics(label.font());
+    QCOMPARE(label.width(), 60);
+    QVERIFY(label.height() >= 3 * metrics.height());
+    QCOMPARE(label.height(), label.heightForWidth(60));
+  }
+
+  void formColourComesFromTheSystemColourItNames() {
+    const struct {
+      const char *color;
+      QPalette::ColorRole role;
+      bool filled;
+    } cases[] = {
+        {"clWindow", QPalette::Base, true},
+        {"clBtnFace", QPalette::Button, true},
+        {nullptr, QPalette::Window, false},
+    };
+    for (const auto &c : cases) {
+      const DeclaredForm form(nullptr, c.color);
+      QCOMPARE(form.backgroundRole(), c.role);
+      QCOMPARE(form.autoFillBackground(), c.filled);
+    }
+  }
+
+  void dialogBorderGivesAFixedSizeAndOnlyACloseButton() {
+    const DeclaredForm form("bsDialog", nullptr);
+    QCOMPARE(form.windowType(), Qt::Dialog);
+    QCOMPARE(form.minimumSize(), QSize(120, 80));
+    QCOMPARE(form.maximumSize(), QSize(120, 80));
+    QCOMPARE(form.pos(), QPoint(30, 40));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    const DeclaredForm sizeable("bsSizeable", nullptr);
+    QCOMPARE(sizeable.windowType(), Qt::Window);
+    QVERIFY(sizeable.maximumSize() != QSize(120, 80));
+  }
+
+  void captionIsPlainText() {
+    vcl::TLabel label;
+    label.SetCaption(QStringLiteral("<b>x</b>"));
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    QCOMPARE(label.width(),
+             QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("<b>x</b>")));
+  }
+};
+
+QTEST_MAIN(VclWidgetsTest)
+#include "VclWidgetsTest.moc"
