@@ -2,6 +2,7 @@
 
 #include "SearchEngines.h"
 #include "TrayConstants.h"
+#include "Unit2.h"
 #include "shell/NotifyIcon.h"
 #include "shell/Shell.h"
 #include "text/Codepage936.h"
@@ -11,7 +12,6 @@
 #include "vcl/Dialogs.h"
 
 TForm1 *Form1 = nullptr;
-std::function<void()> ShowAboutWindow;
 
 TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
@@ -46,10 +46,7 @@ void TForm1::N1Click() { bar::ToggleTray(*this); }
 
 void TForm1::SkinButton2Click() { bar::ToggleTray(*this); }
 
-void TForm1::N2Click() {
-  if (ShowAboutWindow)
-    ShowAboutWindow();
-}
+void TForm1::N2Click() { Form2->ShowAbout(); }
 
 void TForm1::N4Click() { close(); }
 

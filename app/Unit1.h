@@ -5,7 +5,6 @@
 #include "vcl/Form.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -58,6 +57,3 @@ private:
 };
 
 extern TForm1 *Form1;
-
-// Makes the about window visible, not modal; start-up points it at Form2.
-extern std::function<void()> ShowAboutWindow;

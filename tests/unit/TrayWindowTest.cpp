@@ -1,11 +1,13 @@
 #include "TrayConstants.h"
 #include "TrayIconData.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "shell/NotifyIcon.h"
 #include "ui_Unit1.h"
 #include "user/Icons.h"
 #include "user/Windowing.h"
 #include "vcl/Application.h"
+#include "vcl/Dialogs.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -73,7 +75,6 @@ class TrayWindowTest : public QObject {
 private:
   QList<NotifyCall> calls;
   bool notificationAreaAccepts = true;
-  int aboutShown = 0;
 
   const Ui::TForm1 &ui() const { return Form1->Controls(); }
   QString N1() const { return ui().N1->text(); }
@@ -91,13 +92,16 @@ private:
 private slots:
   void initTestCase() {
     vcl::Application->CreateForm(Form1);
-    ShowAboutWindow = [this] { ++aboutShown; };
+    vcl::Application->CreateForm(Form2);
+    // The about window's logo files are not here; keep its reports of
+    // that off the screen.
+    vcl::SetMessageBoxHook([](const vcl::MessageBoxShown &) {});
   }
 
   void init() {
     calls.clear();
     notificationAreaAccepts = true;
-    aboutShown = 0;
+    Form2->hide();
     UseRecorder();
     Form1->Controls().N1->setText(OnScreen());
     Form1->setWindowState(Qt::WindowNoState);
@@ -212,7 +216,8 @@ private slots:
   void aboutItemShowsTheAboutWindowAndTheBarStaysInTheTray() {
     ClickMinimise();
     ui().N2->trigger();
-    QCOMPARE(aboutShown, 1);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form2->isModal());
     QVERIFY(!Form1->isVisible());
     QCOMPARE(N1(), Tray());
     QCOMPARE(calls.size(), 1); // the icon stays
