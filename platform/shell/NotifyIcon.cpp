@@ -85,11 +85,11 @@ NotifyIconService &Service() {
 // Icons still there when the message loop ends go before the application
 // object takes the display down.
 void RemoveIconsWhenTheLoopEnds() {
-  static bool connected = false;
-  if (connected)
+  static QPointer<QCoreApplication> connectedTo;
+  if (connectedTo == QCoreApplication::instance())
     return;
-  connected = true;
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+  connectedTo = QCoreApplication::instance();
+  QObject::connect(connectedTo, &QCoreApplication::aboutToQuit, [] {
     for (auto &[key, icon] : Icons())
       delete icon.data();
     Icons().clear();
@@ -101,8 +101,9 @@ QSet<QWidget *> TopLevelWidgets() {
   return {widgets.begin(), widgets.end()};
 }
 
-// On the X11 embedding protocol Qt puts the icon into a small window of its
-// own, which only appears once the notification area took it in.
+// On the X11 embedding protocol Qt draws the icon in a small window of its
+// own, which it shows only once it has asked the notification area to take
+// it in.
 QWidget *EmbeddedIconWindow(const QSet<QWidget *> &before) {
   for (QWidget *widget : QApplication::topLevelWidgets())
     if (!before.contains(widget) && widget->objectName() == QLatin1String("QSystemTrayIconSys"))

@@ -2,40 +2,68 @@
 
 #include "vcl/Handlers.h"
 
+#include <QCoreApplication>
 #include <QCursor>
-#include <QMetaObject>
+#include <QEvent>
 #include <QWidget>
 
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace user {
 namespace {
 
-using MessageMap = std::map<std::uint32_t, MessageHandler>;
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-std::unordered_map<const QWidget *, MessageMap> &MessageMaps() {
-  static std::unordered_map<const QWidget *, MessageMap> maps;
-  return maps;
-}
+class MessageEvent : public QEvent {
+public:
+  explicit MessageEvent(const TMessage &message) : QEvent(kMessageEvent), message_(message) {}
+  const TMessage &Message() const { return message_; }
+
+private:
+  TMessage message_;
+};
+
+// A window's handlers, kept by the window as a child: they go with it, and
+// so do the messages still queued for it.
+class MessageMap : public QObject {
+public:
+  explicit MessageMap(QWidget *window) : QObject(window) {
+    setObjectName(QLatin1String(kName));
+    window->installEventFilter(this);
+  }
+
+  static MessageMap *Of(QWidget *window) {
+    for (QObject *child : window->children())
+      if (child->objectName() == QLatin1String(kName))
+        return dynamic_cast<MessageMap *>(child);
+    return nullptr;
+  }
+
+  std::map<std::uint32_t, MessageHandler> handlers;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != kMessageEvent || watched != parent())
+      return false;
+    const TMessage &message = static_cast<MessageEvent *>(event)->Message();
+    const auto handler = handlers.find(message.Msg);
+    if (handler != handlers.end()) {
+      // A copy, so the handler may replace itself while it runs.
+      const MessageHandler run = handler->second;
+      vcl::RunHandler([&] { run(message); });
+    }
+    return true;
+  }
+
+private:
+  static constexpr const char *kName = "user::MessageMap";
+};
 
 QWidget *WindowByHandle(WId window) {
   return window == 0 ? nullptr : QWidget::find(window);
-}
-
-void Deliver(const QWidget *window, const TMessage &message) {
-  const auto maps = MessageMaps().find(window);
-  if (maps == MessageMaps().end())
-    return;
-  const auto handler = maps->second.find(message.Msg);
-  if (handler == maps->second.end())
-    return;
-  // A copy, so the handler may replace itself while it runs.
-  const MessageHandler run = handler->second;
-  vcl::RunHandler([&] { run(message); });
 }
 
 } // namespace
@@ -59,28 +87,22 @@ QPoint GetCursorPos() {
 }
 
 void SetMessageHandler(QWidget *window, std::uint32_t message, MessageHandler handler) {
-  auto &maps = MessageMaps();
+  MessageMap *map = MessageMap::Of(window);
   if (!handler) {
-    const auto map = maps.find(window);
-    if (map != maps.end())
-      map->second.erase(message);
+    if (map != nullptr)
+      map->handlers.erase(message);
     return;
   }
-  const auto [map, added] = maps.try_emplace(window);
-  if (added)
-    QObject::connect(window, &QObject::destroyed, [window] { MessageMaps().erase(window); });
-  map->second[message] = std::move(handler);
+  if (map == nullptr)
+    map = new MessageMap(window);
+  map->handlers[message] = std::move(handler);
 }
 
 bool PostMessage(WId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   QWidget *target = WindowByHandle(window);
   if (target == nullptr)
     return false;
-  // Queued on the window itself: a window that is destroyed meanwhile
-  // takes its pending messages with it.
-  QMetaObject::invokeMethod(
-      target, [target, posted = TMessage{message, wParam, lParam}] { Deliver(target, posted); },
-      Qt::QueuedConnection);
+  QCoreApplication::postEvent(target, new MessageEvent({message, wParam, lParam}));
   return true;
 }
 
