@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Form.h"
 #include "Handlers.h"
+#include "user/Icons.h"
 
 #include <QWindow>
 
@@ -31,7 +32,8 @@ void TApplication::Initialize() {
   for (const int size : {16, 32, 48, 64, 128, 256})
     icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
   setWindowIcon(icon);
-  SetExceptionReporter([](const std::string &text) { ShowException(QString::fromStdString(text)); });
+  SetExceptionReporter(
+      [](const std::string &text) { ShowException(QString::fromStdString(text)); });
 }
 
 void TApplication::SetTitle(const QString &title) {
@@ -68,6 +70,16 @@ void TApplication::Restore() {
   mainForm_->show();
   mainForm_->raise();
   mainForm_->activateWindow();
+}
+
+WId TApplication::Handle() const {
+  return mainForm_ != nullptr ? mainForm_->winId() : 0;
+}
+
+std::uint32_t TApplication::IconHandle() {
+  if (iconHandle_ == 0)
+    iconHandle_ = user::AddIcon(Icon());
+  return iconHandle_;
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
