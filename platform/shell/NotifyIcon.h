@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/NotifyIconCommands.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,15 +12,6 @@
 // tray support (the StatusNotifierItem protocol where the desktop has a
 // watcher for it, else the X11 system tray embedding protocol).
 namespace shell {
-
-// Commands.
-inline constexpr std::uint32_t NIM_ADD = 0;
-inline constexpr std::uint32_t NIM_DELETE = 2;
-
-// Which fields of the record are valid.
-inline constexpr std::uint32_t NIF_MESSAGE = 1;
-inline constexpr std::uint32_t NIF_ICON = 2;
-inline constexpr std::uint32_t NIF_TIP = 4;
 
 // The record travels as its 88 bytes, every field little-endian:
 //   offset  0  cbSize            88

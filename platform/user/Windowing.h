@@ -1,5 +1,7 @@
 #pragma once
 
+#include "user/Messages.h"
+
 #include <QPoint>
 #include <qwindowdefs.h>
 
@@ -13,22 +15,6 @@ class QWidget;
 // posted to a window of this program. A window handle is the window's
 // native id (the X11 window id on X11).
 namespace user {
-
-// Show commands.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOW = 5;
-
-// Messages.
-inline constexpr std::uint32_t WM_USER = 0x0400;
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
-inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
-inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
-inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
-inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
-inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
-inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
-inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 
 // SW_HIDE takes a top-level window of this program off the screen and out
 // of the taskbar: the window is withdrawn, so the window manager forgets it.

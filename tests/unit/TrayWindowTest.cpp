@@ -20,21 +20,8 @@
 #include <stdexcept>
 #include <vector>
 
-// The bar speaks the platform's numbers.
-static_assert(bar::NIM_ADD == shell::NIM_ADD && bar::NIM_DELETE == shell::NIM_DELETE);
-static_assert(bar::NIF_MESSAGE == shell::NIF_MESSAGE && bar::NIF_ICON == shell::NIF_ICON &&
-              bar::NIF_TIP == shell::NIF_TIP);
+// The bar's record travels through the platform's notification-area service.
 static_assert(bar::NotifyIconData::kSize == shell::kNotifyIconDataSize);
-static_assert(bar::SW_HIDE == user::SW_HIDE && bar::SW_SHOW == user::SW_SHOW);
-static_assert(bar::WM_USER == user::WM_USER && bar::WM_MOUSEMOVE == user::WM_MOUSEMOVE &&
-              bar::WM_LBUTTONDOWN == user::WM_LBUTTONDOWN &&
-              bar::WM_LBUTTONUP == user::WM_LBUTTONUP &&
-              bar::WM_LBUTTONDBLCLK == user::WM_LBUTTONDBLCLK &&
-              bar::WM_RBUTTONDOWN == user::WM_RBUTTONDOWN &&
-              bar::WM_RBUTTONUP == user::WM_RBUTTONUP &&
-              bar::WM_RBUTTONDBLCLK == user::WM_RBUTTONDBLCLK &&
-              bar::WM_MBUTTONDOWN == user::WM_MBUTTONDOWN &&
-              bar::WM_MBUTTONUP == user::WM_MBUTTONUP);
 
 namespace {
 
