@@ -1,9 +1,14 @@
 #include "Unit1.h"
 
 #include "SearchEngines.h"
+#include "TrayConstants.h"
+#include "Unit2.h"
+#include "shell/NotifyIcon.h"
 #include "shell/Shell.h"
 #include "text/Codepage936.h"
 #include "ui_Unit1.h"
+#include "user/Windowing.h"
+#include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 
 TForm1 *Form1 = nullptr;
@@ -16,9 +21,12 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
   ui->Edit1->setFocus();
+  user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
+    WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
+  });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { bar::RemoveTrayIconAtExit(*this); }
 
 void TForm1::SkinButton1Click() { search::RunSearchCommand(*this); }
 
@@ -33,3 +41,37 @@ void TForm1::ShowMessage(const QString &text) { vcl::ShowMessage(text); }
 void TForm1::OpenAddress(const std::string &address) {
   shell::ShellExecuteA(winId(), nullptr, address.c_str(), nullptr, nullptr, shell::SW_SHOWNORMAL);
 }
+
+void TForm1::N1Click() { bar::ToggleTray(*this); }
+
+void TForm1::SkinButton2Click() { bar::ToggleTray(*this); }
+
+void TForm1::N2Click() { Form2->ShowAbout(); }
+
+void TForm1::N4Click() { close(); }
+
+void TForm1::WMTrayNotify(std::uint32_t lParam) { bar::TrayNotify(lParam, *this); }
+
+QString TForm1::N1Caption() const { return ui->N1->text(); }
+
+void TForm1::SetN1Caption(const QString &caption) { ui->N1->setText(caption); }
+
+std::uint32_t TForm1::MainWindowHandle() const { return static_cast<std::uint32_t>(winId()); }
+
+std::uint32_t TForm1::ApplicationIconHandle() const { return vcl::Application->IconHandle(); }
+
+void TForm1::Minimize() { vcl::Application->Minimize(); }
+
+void TForm1::Restore() { vcl::Application->Restore(); }
+
+void TForm1::ShowApplicationWindow(int showCommand) {
+  user::ShowWindow(vcl::Application->Handle(), showCommand);
+}
+
+bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) {
+  return shell::Shell_NotifyIconA(message, record.Bytes());
+}
+
+QPoint TForm1::CursorPos() const { return user::GetCursorPos(); }
+
+void TForm1::PopupMenu1At(QPoint screenPosition) { ui->PopupMenu1->popup(screenPosition); }

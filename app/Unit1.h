@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SearchCommand.h"
+#include "TrayToggle.h"
 #include "vcl/Form.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Ui {
@@ -11,7 +13,10 @@ class TForm1;
 
 // The search bar: a borderless, always-on-top strip with the engine box,
 // the query box and the skin buttons.
-class TForm1 : public vcl::TForm, private search::SearchBar {
+class TForm1 : public vcl::TForm,
+               private search::SearchBar,
+               private bar::TrayHost,
+               private bar::TrayMenuHost {
   Q_OBJECT
 public:
   explicit TForm1(QWidget *parent = nullptr);
@@ -23,11 +28,30 @@ public slots:
   void SkinButton1Click();
   void SkinButton3Click();
 
+  // The tray: the minimise button, the tray menu's items and the tray
+  // icon's callback message (0x0464, the mouse event in lParam).
+  void N1Click();
+  void SkinButton2Click();
+  void N2Click();
+  void N4Click();
+  void WMTrayNotify(std::uint32_t lParam);
+
 private:
   QString QueryText() const override;
   QString EngineText() const override;
   void ShowMessage(const QString &text) override;
   void OpenAddress(const std::string &address) override;
+
+  QString N1Caption() const override;
+  void SetN1Caption(const QString &caption) override;
+  std::uint32_t MainWindowHandle() const override;
+  std::uint32_t ApplicationIconHandle() const override;
+  void Minimize() override;
+  void Restore() override;
+  void ShowApplicationWindow(int showCommand) override;
+  bool ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) override;
+  QPoint CursorPos() const override;
+  void PopupMenu1At(QPoint screenPosition) override;
 
   std::unique_ptr<Ui::TForm1> ui;
 };

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Form.h"
 #include "Handlers.h"
+#include "user/Icons.h"
 
 #include <QEvent>
 #include <QImageReader>
@@ -133,6 +134,16 @@ void TApplication::Restore() {
   mainForm_->show();
   mainForm_->raise();
   mainForm_->activateWindow();
+}
+
+WId TApplication::Handle() const {
+  return mainForm_ != nullptr ? mainForm_->winId() : 0;
+}
+
+std::uint32_t TApplication::IconHandle() {
+  if (iconHandle_ == 0)
+    iconHandle_ = user::AddIcon(Icon());
+  return iconHandle_;
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <qwindowdefs.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace vcl {
@@ -39,6 +41,11 @@ public:
   void Minimize();
   void Restore();
 
+  // The window that carries the program's taskbar entry: the main form's.
+  WId Handle() const;
+  // The program's icon as a handle of the icon store (user::IconFromHandle).
+  std::uint32_t IconHandle();
+
   // Last line of defence: an exception thrown by a handler that was not run
   // through vcl::RunHandler is caught here and reported.
   bool notify(QObject *receiver, QEvent *event) override;
@@ -50,6 +57,7 @@ private:
   QString title_;
   TForm *mainForm_ = nullptr;
   std::vector<TForm *> forms_;
+  std::uint32_t iconHandle_ = 0;
   bool iconSet_ = false;
 };
 

@@ -1,0 +1,190 @@
+#include "NotifyIcon.h"
+
+#include "text/Codepage936.h"
+#include "user/Icons.h"
+#include "user/Windowing.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSet>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace shell {
+namespace {
+
+struct NotifyIconData {
+  std::uint32_t cbSize = 0;
+  std::uint32_t hWnd = 0;
+  std::uint32_t uID = 0;
+  std::uint32_t uFlags = 0;
+  std::uint32_t uCallbackMessage = 0;
+  std::uint32_t hIcon = 0;
+  std::string tip; // code page 936, without the terminating zero
+};
+
+constexpr std::size_t kTipOffset = 24;
+
+std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value |= std::uint32_t{bytes[offset + i]} << (8 * i);
+  return value;
+}
+
+std::optional<NotifyIconData> Parse(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kNotifyIconDataSize || ReadLittleEndian(bytes, 0) != kNotifyIconDataSize)
+    return std::nullopt;
+  NotifyIconData record;
+  record.cbSize = ReadLittleEndian(bytes, 0);
+  record.hWnd = ReadLittleEndian(bytes, 4);
+  record.uID = ReadLittleEndian(bytes, 8);
+  record.uFlags = ReadLittleEndian(bytes, 12);
+  record.uCallbackMessage = ReadLittleEndian(bytes, 16);
+  record.hIcon = ReadLittleEndian(bytes, 20);
+  const auto tip = bytes.subspan(kTipOffset);
+  const auto end = std::find(tip.begin(), tip.end(), std::uint8_t{0});
+  record.tip.assign(tip.begin(), end);
+  return record;
+}
+
+std::optional<std::uint32_t> MouseMessage(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+  case QSystemTrayIcon::Context:
+    return user::WM_RBUTTONDOWN;
+  case QSystemTrayIcon::Trigger:
+    return user::WM_LBUTTONDOWN;
+  case QSystemTrayIcon::DoubleClick:
+    return user::WM_LBUTTONDBLCLK;
+  case QSystemTrayIcon::MiddleClick:
+    return user::WM_MBUTTONDOWN;
+  case QSystemTrayIcon::Unknown:
+    break;
+  }
+  return std::nullopt;
+}
+
+using IconKey = std::pair<std::uint32_t, std::uint32_t>; // hWnd, uID
+
+std::map<IconKey, QPointer<QSystemTrayIcon>> &Icons() {
+  static std::map<IconKey, QPointer<QSystemTrayIcon>> icons;
+  return icons;
+}
+
+NotifyIconService &Service() {
+  static NotifyIconService service;
+  return service;
+}
+
+// Icons still there when the message loop ends go before the application
+// object takes the display down.
+void RemoveIconsWhenTheLoopEnds() {
+  static QPointer<QCoreApplication> connectedTo;
+  if (connectedTo == QCoreApplication::instance())
+    return;
+  connectedTo = QCoreApplication::instance();
+  QObject::connect(connectedTo, &QCoreApplication::aboutToQuit, [] {
+    for (auto &[key, icon] : Icons())
+      delete icon.data();
+    Icons().clear();
+  });
+}
+
+QSet<QWidget *> TopLevelWidgets() {
+  const QWidgetList widgets = QApplication::topLevelWidgets();
+  return {widgets.begin(), widgets.end()};
+}
+
+// On the X11 embedding protocol Qt draws the icon in a small window of its
+// own, which it shows only once it has asked the notification area to take
+// it in.
+QWidget *EmbeddedIconWindow(const QSet<QWidget *> &before) {
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    if (!before.contains(widget) && widget->objectName() == QLatin1String("QSystemTrayIconSys"))
+      return widget;
+  return nullptr;
+}
+
+bool Add(const NotifyIconData &record) {
+  const IconKey key{record.hWnd, record.uID};
+  if (const auto existing = Icons().find(key); existing != Icons().end()) {
+    if (!existing->second.isNull())
+      return false;
+    Icons().erase(existing);
+  }
+  const QIcon picture =
+      (record.uFlags & NIF_ICON) != 0 ? user::IconFromHandle(record.hIcon) : QIcon();
+  if (picture.isNull() || !QSystemTrayIcon::isSystemTrayAvailable())
+    return false;
+
+  auto *icon = new QSystemTrayIcon(picture);
+  const QString tip = (record.uFlags & NIF_TIP) != 0 ? text::FromCp936(record.tip) : QString();
+  icon->setToolTip(tip);
+  if ((record.uFlags & NIF_MESSAGE) != 0) {
+    QObject::connect(
+        icon, &QSystemTrayIcon::activated, icon,
+        [window = WId{record.hWnd}, id = record.uID,
+         callback = record.uCallbackMessage](QSystemTrayIcon::ActivationReason reason) {
+          if (const auto mouse = MouseMessage(reason))
+            user::PostMessage(window, callback, id, std::intptr_t{*mouse});
+        });
+  }
+
+  const QSet<QWidget *> before = TopLevelWidgets();
+  icon->show();
+  bool appeared = icon->isVisible();
+  if (QWidget *embedded = EmbeddedIconWindow(before)) {
+    appeared = appeared && embedded->isVisible();
+    // Hosts that list their icons by name show the tooltip's text.
+    embedded->setWindowTitle(tip);
+  }
+  if (!appeared) {
+    delete icon;
+    return false;
+  }
+  Icons()[key] = icon;
+  RemoveIconsWhenTheLoopEnds();
+  return true;
+}
+
+bool Delete(const NotifyIconData &record) {
+  const auto found = Icons().find({record.hWnd, record.uID});
+  if (found == Icons().end())
+    return false;
+  QSystemTrayIcon *icon = found->second.data();
+  Icons().erase(found);
+  if (icon == nullptr)
+    return false;
+  delete icon;
+  return true;
+}
+
+} // namespace
+
+bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record) {
+  if (Service())
+    return Service()(message, record);
+  const std::optional<NotifyIconData> data = Parse(record);
+  if (!data)
+    return false;
+  switch (message) {
+  case NIM_ADD:
+    return Add(*data);
+  case NIM_DELETE:
+    return Delete(*data);
+  default:
+    return false;
+  }
+}
+
+void SetNotifyIconService(NotifyIconService service) {
+  Service() = std::move(service);
+}
+
+} // namespace shell

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/NotifyIconCommands.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+// Stand-in for the shell's notification-area service: an icon with a
+// tooltip in the desktop's notification area (the tray), through Qt's system
+// tray support (the StatusNotifierItem protocol where the desktop has a
+// watcher for it, else the X11 system tray embedding protocol).
+namespace shell {
+
+// The record travels as its 88 bytes, every field little-endian:
+//   offset  0  cbSize            88
+//           4  hWnd              the window told about mouse events (user::PostMessage)
+//           8  uID               tells apart the icons of one window
+//          12  uFlags            NIF_* bits
+//          16  uCallbackMessage  the message posted to hWnd (NIF_MESSAGE)
+//          20  hIcon             a handle of user's icon store (NIF_ICON)
+//          24  szTip             64 bytes: code page 936 text up to its first zero (NIF_TIP)
+inline constexpr std::size_t kNotifyIconDataSize = 88;
+
+// NIM_ADD puts the icon of (hWnd, uID) into the notification area. With
+// NIF_MESSAGE each mouse event over it, as far as the desktop reports it,
+// is posted to hWnd as uCallbackMessage with uID as wParam and the mouse
+// message as lParam: a right-button press (or the desktop's request for the
+// icon's menu) as WM_RBUTTONDOWN, a left-button press or activation as
+// WM_LBUTTONDOWN, a left double click as WM_LBUTTONDBLCLK, a middle press as
+// WM_MBUTTONDOWN. NIM_DELETE takes the icon of (hWnd, uID) out again.
+//
+// Returns false, changing nothing, for a record that is not 88 bytes with
+// cbSize 88, an unknown command, an add without a known icon or of an icon
+// that is already there, a delete of an icon that is not there, and when the
+// desktop has no notification area or the icon did not appear in it.
+bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record);
+
+// For tests: replaces the notification area; the service receives each call
+// as made and its answer is returned.
+using NotifyIconService =
+    std::function<bool(std::uint32_t message, std::span<const std::uint8_t> record)>;
+void SetNotifyIconService(NotifyIconService service);
+
+} // namespace shell

@@ -1,0 +1,307 @@
+#include "TrayConstants.h"
+#include "TrayIconData.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "shell/NotifyIcon.h"
+#include "ui_Unit1.h"
+#include "user/Icons.h"
+#include "user/Windowing.h"
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+// The bar's record travels through the platform's notification-area service.
+static_assert(bar::NotifyIconData::kSize == shell::kNotifyIconDataSize);
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct NotifyCall {
+  std::uint32_t message;
+  Bytes record;
+};
+
+std::uint32_t Field(const Bytes &record, std::size_t offset) {
+  return std::uint32_t{record[offset]} | std::uint32_t{record[offset + 1]} << 8 |
+         std::uint32_t{record[offset + 2]} << 16 | std::uint32_t{record[offset + 3]} << 24;
+}
+
+Bytes Record(std::uint32_t cbSize = 88, std::size_t size = 88) {
+  Bytes record(size, 0);
+  for (std::size_t i = 0; i < 4 && i < size; ++i)
+    record[i] = static_cast<std::uint8_t>(cbSize >> (8 * i));
+  return record;
+}
+
+QString Tray() {
+  return QString::fromUtf16(u"显示主窗口");
+}
+QString OnScreen() {
+  return QString::fromUtf16(u"最小化");
+}
+
+} // namespace
+
+// The bar as the application's main form, with the notification area
+// replaced by a recorder unless a test asks for the real one (which the
+// offscreen platform does not have).
+class TrayWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  QList<NotifyCall> calls;
+  bool notificationAreaAccepts = true;
+
+  const Ui::TForm1 &ui() const { return Form1->Controls(); }
+  QString N1() const { return ui().N1->text(); }
+
+  void UseRecorder() {
+    shell::SetNotifyIconService(
+        [this](std::uint32_t message, std::span<const std::uint8_t> record) {
+          calls.append({message, Bytes(record.begin(), record.end())});
+          return notificationAreaAccepts;
+        });
+  }
+
+  void ClickMinimise() { QTest::mouseClick(ui().SkinButton2, Qt::LeftButton, {}, QPoint(7, 9)); }
+
+private slots:
+  void initTestCase() {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+    // The about window's logo files are not here; keep its reports of
+    // that off the screen.
+    vcl::SetMessageBoxHook([](const vcl::MessageBoxShown &) {});
+  }
+
+  void init() {
+    calls.clear();
+    notificationAreaAccepts = true;
+    Form2->hide();
+    UseRecorder();
+    Form1->Controls().N1->setText(OnScreen());
+    Form1->setWindowState(Qt::WindowNoState);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  }
+
+  void cleanup() {
+    ui().PopupMenu1->hide();
+    shell::SetNotifyIconService({});
+  }
+
+  void minimiseButtonPutsTheBarIntoTheTrayAndN1BringsItBack() {
+    ClickMinimise();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].message, shell::NIM_ADD);
+    const Bytes added = calls[0].record;
+    QCOMPARE(added.size(), std::size_t{88});
+    QCOMPARE(Field(added, 0), 88U);
+    QCOMPARE(WId{Field(added, 4)}, Form1->winId());
+    QCOMPARE(Field(added, 12), 7U);
+    QCOMPARE(Field(added, 16), 0x0464U);
+    QCOMPARE(Field(added, 20), vcl::Application->IconHandle());
+    QVERIFY(!user::IconFromHandle(Field(added, 20)).isNull());
+    QCOMPARE(Bytes(added.begin() + 24, added.begin() + 42),
+             (Bytes{0xD1, 0xD2, 0xD6, 0xDB, 0xCB, 0xD1, 0xCB, 0xF7, 0x28, 0xBF, 0xC2, 0xD4, 0xAD,
+                    0xD6, 0xC6, 0xD7, 0xF7, 0x29})); // 岩舟搜索(柯原制作)
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(N1(), Tray());
+
+    ui().N1->trigger();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[1].message, shell::NIM_DELETE);
+    QCOMPARE(calls[1].record, added);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form1->isMinimized());
+    QCOMPARE(Form1->pos(), QPoint(208, 99));
+    QCOMPARE(N1(), OnScreen());
+  }
+
+  void minimiseButtonAndN1RunTheSameToggle() {
+    // N1 on screen minimises, the button in the tray restores: the caption
+    // alone decides.
+    ui().N1->trigger();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].message, shell::NIM_ADD);
+    QCOMPARE(N1(), Tray());
+    ClickMinimise();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[1].message, shell::NIM_DELETE);
+    QCOMPARE(N1(), OnScreen());
+    QVERIFY(Form1->isVisible());
+  }
+
+  void refusedIconLeavesTheBarMinimisedWithItsTaskbarEntry() {
+    notificationAreaAccepts = false;
+    ClickMinimise();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form1->isMinimized());
+    QCOMPARE(N1(), OnScreen());
+  }
+
+  void withoutANotificationAreaTheRealServiceRefusesAndTheBarStaysReachable() {
+    shell::SetNotifyIconService({});
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    ClickMinimise();
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form1->isMinimized());
+    QCOMPARE(N1(), OnScreen());
+    vcl::Application->Restore();
+    QVERIFY(!Form1->isMinimized());
+  }
+
+  void rightPressOnTheIconOpensTheMenuAtThePointer() {
+    ClickMinimise();
+    QCursor::setPos(300, 200);
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN));
+    QVERIFY(!ui().PopupMenu1->isVisible()); // posted: it runs from the message loop
+    QTRY_VERIFY(ui().PopupMenu1->isVisible());
+    QCOMPARE(ui().PopupMenu1->geometry().topLeft(), QPoint(300, 200));
+    QCOMPARE(ui().PopupMenu1->actions().size(), 3);
+    QCOMPARE(ui().PopupMenu1->actions()[0]->text(), Tray());
+    QCOMPARE(ui().PopupMenu1->actions()[1]->text(), QString::fromUtf16(u"关于岩舟"));
+    QCOMPARE(ui().PopupMenu1->actions()[2]->text(), QString::fromUtf16(u"退出程序"));
+    QVERIFY(!Form1->isVisible());
+  }
+
+  void everyOtherMouseEventOverTheIconIsIgnored_data() {
+    QTest::addColumn<std::uint32_t>("event");
+    QTest::newRow("left press") << bar::WM_LBUTTONDOWN;
+    QTest::newRow("left release") << bar::WM_LBUTTONUP;
+    QTest::newRow("left double click") << bar::WM_LBUTTONDBLCLK;
+    QTest::newRow("right release") << bar::WM_RBUTTONUP;
+    QTest::newRow("middle press") << bar::WM_MBUTTONDOWN;
+    QTest::newRow("move") << bar::WM_MOUSEMOVE;
+  }
+
+  void everyOtherMouseEventOverTheIconIsIgnored() {
+    QFETCH(std::uint32_t, event);
+    ClickMinimise();
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, event));
+    // A right press posted after it is handled after it: once the menu is
+    // up, the event before it has had its turn.
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN));
+    QTRY_VERIFY(ui().PopupMenu1->isVisible());
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(N1(), Tray());
+    QCOMPARE(calls.size(), 1);
+  }
+
+  void aboutItemShowsTheAboutWindowAndTheBarStaysInTheTray() {
+    ClickMinimise();
+    ui().N2->trigger();
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form2->isModal());
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(N1(), Tray());
+    QCOMPARE(calls.size(), 1); // the icon stays
+  }
+
+  void quitItemClosesTheBar() {
+    ClickMinimise();
+    QSignalSpy closed(Form1, &vcl::TForm::Closed);
+    ui().N4->trigger();
+    QCOMPARE(closed.count(), 1);
+  }
+
+  void destroyingTheBarInTheTrayTakesTheIconOut() {
+    auto *other = new TForm1();
+    other->Controls().N1->setText(Tray());
+    delete other;
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].message, shell::NIM_DELETE);
+    const auto record = bar::TrayIconData.Bytes();
+    QCOMPARE(calls[0].record, Bytes(record.begin(), record.end()));
+
+    other = new TForm1();
+    delete other;
+    QCOMPARE(calls.size(), 1); // not in the tray: nothing to take out
+  }
+
+  void notificationAreaRefusesMalformedRecordsAndUnknownIcons() {
+    shell::SetNotifyIconService({});
+    const Bytes good = Record();
+    const Bytes cases[] = {Record(88, 87), Record(88, 89), Record(0), Record(504), Bytes{}};
+    for (const Bytes &record : cases) {
+      QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_ADD, record));
+      QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_DELETE, record));
+    }
+    QVERIFY(!shell::Shell_NotifyIconA(1, good));                 // NIM_MODIFY is not offered
+    QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_DELETE, good)); // never added
+    QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_ADD, good));    // no icon, no tray here
+  }
+
+  void messagesReachOnlyTheirWindowsHandler() {
+    int delivered = 0;
+    std::intptr_t lastLParam = 0;
+    QWidget window;
+    user::SetMessageHandler(&window, 0x0500, [&](const user::TMessage &message) {
+      ++delivered;
+      lastLParam = message.LParam;
+    });
+    QVERIFY(user::PostMessage(window.winId(), 0x0500, 0, 42));
+    QVERIFY(user::PostMessage(window.winId(), 0x0501, 0, 43)); // no handler: dropped
+    QCOMPARE(delivered, 0);
+    QTRY_COMPARE(delivered, 1);
+    QCOMPARE(lastLParam, std::intptr_t{42});
+    QTest::qWait(50);
+    QCOMPARE(delivered, 1);
+
+    QVERIFY(!user::PostMessage(0, 0x0500, 0, 0));
+    QVERIFY(!user::PostMessage(window.winId() + 0x10000, 0x0500, 0, 0));
+
+    // A window destroyed with messages pending takes them with it.
+    auto *doomed = new QWidget();
+    int doomedDelivered = 0;
+    user::SetMessageHandler(doomed, 0x0500, [&](const user::TMessage &) { ++doomedDelivered; });
+    QVERIFY(user::PostMessage(doomed->winId(), 0x0500, 0, 0));
+    delete doomed;
+    QTest::qWait(50);
+    QCOMPARE(doomedDelivered, 0);
+  }
+
+  void showWindowHidesAndShowsByHandle() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(user::ShowWindow(window.winId(), user::SW_HIDE));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!user::ShowWindow(window.winId(), user::SW_SHOW));
+    QVERIFY(window.isVisible());
+    QVERIFY(!user::ShowWindow(0, user::SW_SHOW));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, user::ShowWindow(window.winId(), 3));
+    QVERIFY(window.isVisible());
+  }
+
+  void iconStoreHandsOutHandlesFromOne() {
+    QCOMPARE(vcl::Application->IconHandle(), 1U); // the program's icon came first
+    QCOMPARE(vcl::Application->IconHandle(), 1U);
+    const user::HICON next = user::AddIcon(QIcon(QStringLiteral(":/icons/yanzhou-search-16.png")));
+    QVERIFY(next > 1U);
+    QVERIFY(!user::IconFromHandle(next).isNull());
+    QVERIFY(user::IconFromHandle(0).isNull());
+    QVERIFY(user::IconFromHandle(next + 1).isNull());
+  }
+};
+
+int main(int argc, char **argv) {
+  vcl::TApplication application(argc, argv);
+  application.Initialize();
+  TrayWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "TrayWindowTest.moc"
