@@ -5,21 +5,19 @@
 #include "Handlers.h"
 #include "user/Icons.h"
 
-#include <QEvent>
 #include <QImageReader>
 #include <QPixmap>
 #include <QWindow>
 
 #include <exception>
-#include <functional>
-#include <utility>
 
 namespace vcl {
 namespace {
 
 // The program's icon in the sizes taskbars and window lists ask for, up to
-// its 64 x 64 main size. The reader is told the format: guessing it would
-// load every image plugin there is.
+// its 64 x 64 main size: larger ones would cost start-up time to decode and
+// to hand to the window system with every window. The reader is told the
+// format, since guessing it loads every image plugin there is.
 QIcon ProgramIcon() {
   QIcon icon;
   for (const int size : {16, 32, 48, 64}) {
@@ -29,34 +27,6 @@ QIcon ProgramIcon() {
   }
   return icon;
 }
-
-// Runs a call once, after a window's first expose has been handled: by then
-// its first frame is painted and handed to the display.
-class AfterFirstFrame : public QObject {
-public:
-  AfterFirstFrame(QWindow *window, std::function<void()> call)
-      : QObject(window), call_(std::move(call)) {
-    window->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
-      watched->removeEventFilter(this);
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            call_();
-            deleteLater();
-          },
-          Qt::QueuedConnection);
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> call_;
-};
 
 } // namespace
 
@@ -77,6 +47,7 @@ void TApplication::Initialize() {
   setQuitOnLastWindowClosed(false);
   setApplicationName(QStringLiteral("yanzhou-search"));
   setDesktopFileName(QStringLiteral("yanzhou-search"));
+  setWindowIcon(ProgramIcon());
   SetExceptionReporter(
       [](const std::string &text) { ShowException(QString::fromStdString(text)); });
 }
@@ -97,28 +68,9 @@ void TApplication::Adopt(TForm *form) {
   }
 }
 
-QIcon TApplication::Icon() {
-  SetProgramIcon();
-  return windowIcon();
-}
-
-void TApplication::SetProgramIcon() {
-  if (iconSet_)
-    return;
-  iconSet_ = true;
-  setWindowIcon(ProgramIcon());
-}
-
 int TApplication::Run() {
-  QWindow *window = nullptr;
-  if (mainForm_ != nullptr) {
+  if (mainForm_ != nullptr)
     mainForm_->show();
-    window = mainForm_->windowHandle();
-  }
-  if (window != nullptr)
-    new AfterFirstFrame(window, [this] { SetProgramIcon(); });
-  else
-    SetProgramIcon();
   return exec();
 }
 

@@ -23,9 +23,7 @@ public:
   void Initialize();
   void SetTitle(const QString &title);
   QString Title() const { return title_; }
-  // The program's icon. The main form's first frame does not wait for it:
-  // Run sets it once that frame is on the screen, or this call does, if sooner.
-  QIcon Icon();
+  QIcon Icon() const { return windowIcon(); }
 
   // Creates a form the application owns; the first one is the main form,
   // whose closing ends the program.
@@ -52,13 +50,11 @@ public:
 
 private:
   void Adopt(TForm *form);
-  void SetProgramIcon();
 
   QString title_;
   TForm *mainForm_ = nullptr;
   std::vector<TForm *> forms_;
   std::uint32_t iconHandle_ = 0;
-  bool iconSet_ = false;
 };
 
 extern TApplication *Application;
