@@ -1,0 +1,156 @@
+"""The bar on a real X server: its window, the search command through the
+real xdg-open, a real browser at the end of the chain, and closing.
+Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
+
+import os
+import unittest
+
+from harness import (
+    WINDOW_MANAGERS, LoopbackHTTPServer, PngImage, Rect, XSession, find_windows, mouse_down,
+    mouse_up, press_keys, register_url_handler, require_bar, run_app, screenshot, screenshot_dir,
+    type_text, wait_until)
+
+# Client coordinates of the bar's parts.
+EDIT1 = (170, 30)
+SEARCH_BUTTON = (304, 30)
+SEARCH_BUTTON_AREA = Rect(264, 14, 80, 32)
+CLOSE_BUTTON = (342, 6)
+LABEL = (60, 7)
+BARE_BACKGROUND = (220, 46)
+
+QUERY = "天气&#+ x"
+BAIDU_ADDRESS = "http://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"
+BAIDU_REQUEST_LINE = b"GET /baidu?word=%CC%EC%C6%F8%26%23%2B%20x HTTP/1.1"
+
+
+class BarTestCase(unittest.TestCase):
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def start_bar(self, window_manager="openbox", extra_env=None):
+        """A session with the bar running; returns (session, bar, window)."""
+        session = self.enterContext(XSession(window_manager=window_manager))
+        bar = run_app(session, self.bar_path, cwd=session.tmp, extra_env=extra_env)
+        window = bar.wait_for_window()
+        return session, bar, window
+
+    def search(self, session, window, query):
+        window.click(*EDIT1)
+        type_text(session, query)
+        window.click(*SEARCH_BUTTON)
+
+    def region(self, session, window, area, name=None):
+        """The pixels of an area of the bar (client coordinates) as a tuple."""
+        folder = screenshot_dir()
+        path = session.tmp / "shot.png"
+        screenshot(session, path, window=window)
+        if name and folder:
+            screenshot(session, folder / name, window=window)
+        image = PngImage(path)
+        return tuple(image.pixel(x, y) for y in range(area.y, area.y + area.height)
+                     for x in range(area.x, area.x + area.width))
+
+
+class WindowTest(BarTestCase):
+    def test_strip_of_350_by_50_at_208_99_kept_above(self):
+        for name in (None, *WINDOW_MANAGERS):
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
+                self.assertEqual(window.frame_geometry(), Rect(208, 99, 350, 50))
+                self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
+                session.close()
+
+    def test_dragging_by_label_or_background_moves_it_and_by_the_edit_box_does_not(self):
+        for name in (None, "openbox"):
+            for grip, moves in ((LABEL, True), (BARE_BACKGROUND, True), (EDIT1, False)):
+                with self.subTest(window_manager=name, grip=grip):
+                    session, bar, window = self.start_bar(name)
+                    window.drag(grip, (grip[0] + 150, grip[1] + 200))
+                    if moves:
+                        wait_until(lambda: window.geometry() == Rect(358, 299, 350, 50),
+                                   what=f"the bar at 358,299; it is at {window.geometry()}")
+                    else:
+                        # Give a wrong move every chance to show, then look.
+                        window.drag(grip, (grip[0] + 150, grip[1] + 200))
+                        self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
+                    session.close()
+
+    def test_close_button_ends_the_program_with_status_0(self):
+        session, bar, window = self.start_bar()
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(bar.wait(), 0)
+
+
+class SearchTest(BarTestCase):
+    def test_search_hands_the_exact_address_to_xdg_open(self):
+        # As on a Wayland desktop: the bar picks X11 for itself, and the
+        # browser still gets the user's environment, without that choice.
+        wayland = {"WAYLAND_DISPLAY": "wayland-yz-none", "XDG_SESSION_TYPE": "wayland"}
+        session, bar, window = self.start_bar(extra_env=wayland)
+        handler = register_url_handler(session, "recorder")
+        self.search(session, window, QUERY)
+        record = handler.wait_for_records(1)[0]
+        self.assertEqual(record.args, [BAIDU_ADDRESS.encode("ascii")])
+        self.assertNotIn("QT_QPA_PLATFORM", record.env)
+        self.assertEqual(record.env.get("WAYLAND_DISPLAY"), "wayland-yz-none")
+
+        # The bar stays as it was, and each click launches anew.
+        self.assertTrue(bar.running())
+        self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
+        window.click(*SEARCH_BUTTON)
+        self.assertEqual([r.args for r in handler.wait_for_records(2)], [[BAIDU_ADDRESS.encode("ascii")]] * 2)
+
+    def test_empty_query_shows_the_message_and_launches_nothing(self):
+        session, bar, window = self.start_bar()
+        handler = register_url_handler(session, "recorder")
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                             what="the empty-query message")[0]
+        self.assertEqual(message.title(), "岩舟搜索引擎")
+        folder = screenshot_dir()
+        if folder:
+            screenshot(session, folder / "bar-empty-query-message.png")
+        press_keys(session, "Return")
+        wait_until(lambda: not message.is_mapped(), what="the message to close")
+
+        # Had the empty query launched anything, its record would come first.
+        self.search(session, window, "x")
+        records = handler.wait_for_records(1)
+        self.assertEqual([r.args for r in records], [[b"http://www.baidu.com/baidu?word=x"]])
+
+    def test_search_reaches_a_real_browser_as_the_exact_request_line(self):
+        session, bar, window = self.start_bar()
+        server = self.enterContext(LoopbackHTTPServer())
+        register_url_handler(session, "chromium", server=server, hosts=["www.baidu.com"])
+        self.search(session, window, QUERY)
+        lines = server.wait_for_requests(1, timeout=90)
+        self.assertEqual(lines[0], BAIDU_REQUEST_LINE)
+
+
+class LookTest(BarTestCase):
+    def test_search_button_faces_for_pointer_over_and_pressed(self):
+        session, bar, window = self.start_bar()
+        window.move_pointer(*BARE_BACKGROUND)
+        normal = self.region(session, window, SEARCH_BUTTON_AREA, "bar-normal.png")
+
+        window.move_pointer(*SEARCH_BUTTON)
+        hover = wait_until(lambda: (lambda r: r if r != normal else None)(
+            self.region(session, window, SEARCH_BUTTON_AREA)), what="the pointer-over face")
+        self.region(session, window, SEARCH_BUTTON_AREA, "bar-search-hover.png")
+
+        handler = register_url_handler(session, "recorder")
+        mouse_down(session)
+        try:
+            wait_until(lambda: (lambda r: r if r not in (normal, hover) else None)(
+                self.region(session, window, SEARCH_BUTTON_AREA)), what="the pressed face")
+            self.region(session, window, SEARCH_BUTTON_AREA, "bar-search-pressed.png")
+        finally:
+            mouse_up(session)
+        # Released over the button with an empty query: the message, no launch.
+        wait_until(lambda: len(find_windows(session, pid=bar.pid)) > 1, what="the empty-query message")
+        self.assertEqual(handler.records(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
