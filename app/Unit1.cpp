@@ -5,6 +5,9 @@
 #include "text/Codepage936.h"
 #include "ui_Unit1.h"
 #include "vcl/Dialogs.h"
+#include "x11/TopEdge.h"
+
+#include <QCursor>
 
 TForm1 *Form1 = nullptr;
 
@@ -16,9 +19,15 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
   ui->Edit1->setFocus();
+  // A hidden bar at rest shows at most this much of itself.
+  x11::ReserveTopEdgeStrip(this, bar::kVisibleStrip - 1);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The engine list may still be open; its closing must not reach a window
+  // that is half gone.
+  ui->ComboBox1->disconnect(this);
+}
 
 void TForm1::SkinButton1Click() { search::RunSearchCommand(*this); }
 
@@ -32,4 +41,40 @@ void TForm1::ShowMessage(const QString &text) { vcl::ShowMessage(text); }
 
 void TForm1::OpenAddress(const std::string &address) {
   shell::ShellExecuteA(winId(), nullptr, address.c_str(), nullptr, nullptr, shell::SW_SHOWNORMAL);
+}
+
+void TForm1::CMMouseEnter() {
+  autoHide.MouseEnter();
+}
+
+void TForm1::CMMouseLeave() {
+  autoHide.MouseLeave();
+}
+
+void TForm1::Timer1Timer() {
+  autoHide.Tick();
+}
+
+void TForm1::ComboBox1DropDown() {
+  autoHide.PopupOpened();
+}
+
+void TForm1::ComboBox1CloseUp() {
+  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+}
+
+int TForm1::Top() const {
+  return vcl::TForm::Top();
+}
+
+int TForm1::Height() const {
+  return vcl::TForm::Height();
+}
+
+void TForm1::SetTop(int top) {
+  vcl::TForm::SetTop(top);
+}
+
+void TForm1::SetTimerEnabled(bool enabled) {
+  ui->Timer1->SetEnabled(enabled);
 }
