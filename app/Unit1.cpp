@@ -10,6 +10,9 @@
 #include "user/Windowing.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
+#include "x11/TopEdge.h"
+
+#include <QCursor>
 
 TForm1 *Form1 = nullptr;
 
@@ -24,9 +27,16 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
   });
+  // A hidden bar at rest shows at most this much of itself.
+  x11::ReserveTopEdgeStrip(this, bar::kVisibleStrip - 1);
 }
 
-TForm1::~TForm1() { bar::RemoveTrayIconAtExit(*this); }
+TForm1::~TForm1() {
+  // The engine list may still be open; its closing must not reach a window
+  // that is half gone.
+  ui->ComboBox1->disconnect(this);
+  bar::RemoveTrayIconAtExit(*this);
+}
 
 void TForm1::SkinButton1Click() { search::RunSearchCommand(*this); }
 
@@ -75,3 +85,39 @@ bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &r
 QPoint TForm1::CursorPos() const { return user::GetCursorPos(); }
 
 void TForm1::PopupMenu1At(QPoint screenPosition) { ui->PopupMenu1->popup(screenPosition); }
+
+void TForm1::CMMouseEnter() {
+  autoHide.MouseEnter();
+}
+
+void TForm1::CMMouseLeave() {
+  autoHide.MouseLeave();
+}
+
+void TForm1::Timer1Timer() {
+  autoHide.Tick();
+}
+
+void TForm1::ComboBox1DropDown() {
+  autoHide.PopupOpened();
+}
+
+void TForm1::ComboBox1CloseUp() {
+  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+}
+
+int TForm1::Top() const {
+  return vcl::TForm::Top();
+}
+
+int TForm1::Height() const {
+  return vcl::TForm::Height();
+}
+
+void TForm1::SetTop(int top) {
+  vcl::TForm::SetTop(top);
+}
+
+void TForm1::SetTimerEnabled(bool enabled) {
+  ui->Timer1->SetEnabled(enabled);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoHide.h"
 #include "SearchCommand.h"
 #include "TrayToggle.h"
 #include "vcl/Form.h"
@@ -15,6 +16,7 @@ class TForm1;
 // the query box and the skin buttons.
 class TForm1 : public vcl::TForm,
                private search::SearchBar,
+               private bar::AutoHideWindow,
                private bar::TrayHost,
                private bar::TrayMenuHost {
   Q_OBJECT
@@ -54,6 +56,27 @@ private:
   void PopupMenu1At(QPoint screenPosition) override;
 
   std::unique_ptr<Ui::TForm1> ui;
+
+  // Top-edge auto-hide.
+public:
+  int Top() const override;
+  int Height() const override;
+  void SetTop(int top) override;
+
+public slots:
+  void Timer1Timer();
+  // The engine list must not let a docked bar slide away while it is open.
+  void ComboBox1DropDown();
+  void ComboBox1CloseUp();
+
+protected:
+  void CMMouseEnter() override;
+  void CMMouseLeave() override;
+
+private:
+  void SetTimerEnabled(bool enabled) override;
+
+  bar::AutoHide autoHide{*this};
 };
 
 extern TForm1 *Form1;

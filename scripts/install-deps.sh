@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev fonts-wqy-microhei"
+  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file"
   [bench]="libbenchmark-dev suckless-tools rofi time"
   [package]="dpkg-dev file desktop-file-utils appstream"

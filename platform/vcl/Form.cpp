@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QMetaMethod>
 #include <QPalette>
 #include <QVariant>
@@ -48,6 +49,16 @@ void TForm::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
   if (event->isAccepted())
     emit Closed();
+}
+
+void TForm::enterEvent(QEnterEvent *event) {
+  QWidget::enterEvent(event);
+  CMMouseEnter();
+}
+
+void TForm::leaveEvent(QEvent *event) {
+  QWidget::leaveEvent(event);
+  CMMouseLeave();
 }
 
 } // namespace vcl

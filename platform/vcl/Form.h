@@ -33,6 +33,13 @@ protected:
   // Called by each form after its declared layout has been set up.
   void Load();
   void closeEvent(QCloseEvent *event) override;
+
+  // The pointer entered or left the window. The window's own controls count
+  // as the window: moving from one to another reports neither.
+  virtual void CMMouseEnter() {}
+  virtual void CMMouseLeave() {}
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 };
 
 } // namespace vcl

@@ -1,0 +1,242 @@
+"""The bar's top-edge auto-hide on a real X server, driven by real pointer
+motion: docking, sliding up to rest with a strip showing, coming back when
+the strip is touched, and the engine list, which must not let a docked bar
+slide away. Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
+
+import time
+import unittest
+
+from harness import (
+    IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
+    require_programs, root_property, run_app, screenshot, screenshot_dir, type_text, wait_until)
+
+# Client coordinates of the bar's parts.
+BACKGROUND = (220, 46)
+LABEL = (60, 7)
+EDIT1 = (170, 30)
+ENGINE_TEXT = (30, 30)
+ENGINE_ARROW = (74, 30)
+SEARCH_BUTTON = (304, 30)
+MINIMISE_BUTTON = (327, 5)
+
+LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
+# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50.
+RESTING_TOP = -46
+SHOWING = HEIGHT + RESTING_TOP
+# Root coordinates well away from the bar.
+AWAY = (700, 400)
+# Long enough for a slide that should not happen to show: it would start on
+# the first 50 ms tick and be over in 1.15 s.
+QUIET_SPELL = 1.6
+# What the bar reserves along the top edge while docked: 4 pixels over its width.
+DOCKED_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
+
+
+def top_of(window):
+    return window.geometry().y
+
+
+def tops_during(window, seconds):
+    """Every top the bar shows while it is watched for a while."""
+    seen = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        seen.append(top_of(window))
+        time.sleep(0.02)
+    return seen
+
+
+def wait_for_top(window, top, timeout=15.0):
+    """Polls the bar's top until it is `top`; returns every top seen on the way."""
+    seen = []
+
+    def there():
+        seen.append(top_of(window))
+        return seen[-1] == top
+    try:
+        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
+    return seen
+
+
+def wait_for_strut(window, strut):
+    """Waits for the strip the bar reserves along the top edge to be `strut`
+    (None: nothing reserved); the bar updates it once its move is done."""
+    wait_until(lambda: window.property("_NET_WM_STRUT_PARTIAL") == strut, interval=0.02,
+               what=f"_NET_WM_STRUT_PARTIAL to be {strut}; it is {window.property('_NET_WM_STRUT_PARTIAL')}")
+
+
+def save_strip(session, name):
+    """Keeps a picture of the screen's top-left corner around the bar."""
+    folder = screenshot_dir()
+    if not folder:
+        return
+    require_programs(IMPORT)
+    session.run([IMPORT, "-silent", "-window", "root", "-crop", f"{WIDTH + 100}x60+{LEFT - 50}+0", "+repage",
+                 "-depth", "8", f"PNG24:{folder / name}"], timeout=60)
+
+
+class AutoHideTestCase(unittest.TestCase):
+    window_managers = (None, "openbox")
+
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def start_bar(self, window_manager):
+        session = self.enterContext(XSession(window_manager=window_manager))
+        bar = run_app(session, self.bar_path, cwd=session.tmp)
+        window = bar.wait_for_window()
+        self.assertEqual(window.geometry().y, START_TOP)
+        return session, bar, window
+
+    def drag_to_top(self, window, top):
+        """Drags the bar by its background until its top is `top`."""
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + top - top_of(window)))
+        wait_for_top(window, top)
+
+    def hide(self, session, window):
+        """Takes the pointer off a docked bar and waits for it to rest."""
+        move_pointer(session, *AWAY)
+        return wait_for_top(window, RESTING_TOP)
+
+
+class SlideTest(AutoHideTestCase):
+    def test_docked_bar_slides_up_and_rests_with_four_pixels_showing(self):
+        for name in (None, "openbox", "jwm"):
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                if name == "jwm":
+                    # jwm's move loop misses xdotool's drag; an enter docks
+                    # a bar placed a little below the edge as well.
+                    session.run(["xdotool", "windowmove", str(window.id), str(LEFT), "30"])
+                    wait_for_top(window, 30)
+                    window.move_pointer(BACKGROUND[0], 10)
+                    wait_for_top(window, 0)
+                else:
+                    self.drag_to_top(window, 0)
+                # The pointer is still on it: it stays.
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+                docked = screenshot(session, session.tmp / "docked.png", window=window)
+
+                started = time.monotonic()
+                seen = self.hide(session, window)
+                print(f"\n  {name or 'no window manager'}: docked to rest in {time.monotonic() - started:.2f} s")
+                # Up by steps of two, never back down, never past the rest.
+                path = [top for i, top in enumerate(seen) if i == 0 or top != seen[i - 1]]
+                self.assertEqual(path, sorted(path, reverse=True))
+                self.assertTrue(all(top % 2 == 0 and RESTING_TOP <= top <= 0 for top in path), path)
+                self.assertEqual(set(tops_during(window, 0.5)), {RESTING_TOP})
+
+                # The strip on screen is the bar's lowest rows; the row under it is bare.
+                root = PngImage(screenshot(session, session.tmp / "hidden.png"))
+                bar_image = PngImage(docked)
+                for y in range(SHOWING):
+                    self.assertEqual([root.pixel(LEFT + x, y) for x in range(WIDTH)],
+                                     [bar_image.pixel(x, HEIGHT - SHOWING + y) for x in range(WIDTH)], f"row {y}")
+                self.assertEqual({root.pixel(LEFT + x, SHOWING) for x in range(WIDTH)}, {root.pixel(0, SHOWING)})
+                save_strip(session, f"autohide-hidden-strip-{name or 'no-wm'}.png")
+
+                # Hidden, it keeps its place in the stacking and the taskbar.
+                wait_for_strut(window, DOCKED_STRUT)
+                self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
+                if name:
+                    self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())
+                    self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
+                    self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+                session.close()
+
+    def test_touching_the_strip_brings_the_bar_back_at_once(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.drag_to_top(window, 0)
+                self.hide(session, window)
+
+                move_pointer(session, 300, 1)
+                self.assertLessEqual(set(wait_for_top(window, 0)), {RESTING_TOP, 0})
+                # The pointer is on it now: it stays.
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+                session.close()
+
+    def test_crossing_the_bar_s_own_controls_does_not_start_the_slide(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.drag_to_top(window, 0)
+                seen = []
+                for spot in (EDIT1, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW, LABEL, SEARCH_BUTTON, MINIMISE_BUTTON,
+                             EDIT1):
+                    window.move_pointer(*spot)
+                    seen += tops_during(window, 0.2)
+                seen += tops_during(window, QUIET_SPELL)
+                self.assertEqual(set(seen), {0})
+                session.close()
+
+    def test_bar_at_top_30_stays_on_leave_and_docks_on_enter(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.drag_to_top(window, 30)
+                move_pointer(session, *AWAY)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+                self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
+
+                move_pointer(session, 300, 35)
+                self.assertLessEqual(set(wait_for_top(window, 0)), {30, 0})
+                wait_for_strut(window, DOCKED_STRUT)
+
+                # Dragged back down, it reserves nothing.
+                self.drag_to_top(window, START_TOP)
+                wait_for_strut(window, None)
+                session.close()
+
+
+class EngineListTest(AutoHideTestCase):
+    def open_list(self, session, bar, window):
+        window.click(*ENGINE_ARROW)
+        return wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                          what="the engine list")[0]
+
+    def test_picking_an_engine_with_the_pointer_keeps_a_docked_bar(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                handler = register_url_handler(session, "recorder")
+                self.drag_to_top(window, 0)
+
+                # Over the list, below the bar, the bar stays while the list is open.
+                engines = self.open_list(session, bar, window)
+                area = engines.geometry()
+                self.assertGreater(area.y + area.height, HEIGHT)
+                move_pointer(session, area.x + 20, area.y + area.height - 20)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+
+                # A pick that leaves the pointer off the bar lets it slide...
+                click(session, area.x + 20, area.y + area.height - 20)
+                wait_until(lambda: not engines.is_mapped(), what="the list to close")
+                wait_for_top(window, RESTING_TOP)
+                # ...and it comes back to search with the engine picked.
+                move_pointer(session, 300, 1)
+                wait_for_top(window, 0)
+                window.click(*EDIT1)
+                type_text(session, "x")
+                window.click(*SEARCH_BUTTON)
+                address = handler.wait_for_records(1)[0].args[0]
+                self.assertNotIn(b"baidu", address)
+                self.assertTrue(address.endswith(b"x"), address)
+
+                # A pick over the bar (the list's first row lies over it) keeps it docked.
+                engines = self.open_list(session, bar, window)
+                first_row = (engines.geometry().x + 20, engines.geometry().y + 5)
+                self.assertLess(first_row[1], HEIGHT)
+                click(session, *first_row)
+                wait_until(lambda: not engines.is_mapped(), what="the list to close")
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+                window.click(*SEARCH_BUTTON)
+                self.assertIn(b"baidu", handler.wait_for_records(2)[1].args[0])
+                session.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,177 @@
+// The bar window's auto-hide wiring: the pointer's enter and leave, Timer1's
+// ticks and the engine box's list, driven through the window itself.
+#include "Unit1.h"
+#include "ui_Unit1.h"
+#include "vcl/ComboBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class AutoHideWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TForm1> form;
+
+  const Ui::TForm1 &ui() const { return form->Controls(); }
+  vcl::TTimer &timer() const { return *ui().Timer1; }
+
+  void Enter() {
+    const QPointF inside(20, 20);
+    QEnterEvent event(inside, inside, form->mapToGlobal(inside));
+    QApplication::sendEvent(form.get(), &event);
+  }
+
+  void Leave() {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(form.get(), &event);
+  }
+
+  // Ticks as the timer would: only while it runs.
+  void Tick(int ticks = 1) {
+    for (int i = 0; i < ticks && timer().Enabled(); ++i)
+      emit timer().timeout();
+  }
+
+  void PlaceAt(int top) {
+    form->SetTop(top);
+    QCOMPARE(form->Top(), top);
+  }
+
+  void PointerOver(bool overBar) {
+    QCursor::setPos(overBar ? form->frameGeometry().center()
+                            : form->frameGeometry().bottomRight() + QPoint(100, 100));
+  }
+
+private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  void cleanup() { form.reset(); }
+
+  void timerIsDeclaredOffAtFiftyMilliseconds() {
+    QVERIFY(!timer().Enabled());
+    QCOMPARE(timer().Interval(), 50);
+    QCOMPARE(form->Height(), 50);
+  }
+
+  void leaveStartsTheTimerAndItsTicksSlideADockedBarToRest() {
+    PlaceAt(0);
+    Leave();
+    QVERIFY(timer().Enabled());
+    Tick();
+    QCOMPARE(form->Top(), -2);
+    Tick(22);
+    QCOMPARE(form->Top(), -46);
+    Tick(5);
+    QCOMPARE(form->Top(), -46);
+    QVERIFY(timer().Enabled());
+  }
+
+  void theRunningTimerSlidesTheBarByItself() {
+    PlaceAt(0);
+    Leave();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Top(), -46, 10000);
+  }
+
+  void enterStopsTheTimerAndDocksAtOnce() {
+    PlaceAt(0);
+    Leave();
+    Tick(10);
+    QCOMPARE(form->Top(), -20);
+    Enter();
+    QVERIFY(!timer().Enabled());
+    QCOMPARE(form->Top(), 0);
+  }
+
+  void enterDocksABarLessThanFiftyBelowTheEdge() {
+    const struct {
+      int top;
+      int docked;
+    } cases[] = {{30, 0}, {49, 0}, {50, 50}, {99, 99}};
+    for (const auto &c : cases) {
+      PlaceAt(c.top);
+      Leave();
+      Tick(30);
+      QCOMPARE(form->Top(), c.top);
+      Enter();
+      QCOMPARE(form->Top(), c.docked);
+    }
+  }
+
+  void leaveThenEnterLeavesTheTimerOff() {
+    PlaceAt(0);
+    Leave();
+    Enter();
+    QVERIFY(!timer().Enabled());
+    Tick(5);
+    QCOMPARE(form->Top(), 0);
+  }
+
+  void openEngineListKeepsADockedBarAndWherePointerIsDecidesOnClose() {
+    auto *engines = ui().ComboBox1;
+    for (const bool overBar : {true, false}) {
+      PlaceAt(0);
+      Enter();
+      engines->showPopup();
+      QTRY_VERIFY(engines->view()->window()->isVisible());
+      // Opening the list makes the toolkit report a leave.
+      Leave();
+      QVERIFY(!timer().Enabled());
+      Tick(5);
+      QCOMPARE(form->Top(), 0);
+
+      PointerOver(overBar);
+      engines->hidePopup();
+      QTRY_VERIFY(!engines->view()->window()->isVisible());
+      QCOMPARE(timer().Enabled(), !overBar);
+      Tick(23);
+      QCOMPARE(form->Top(), overBar ? 0 : -46);
+    }
+  }
+
+  void windowClosesWithItsEngineListOpen() {
+    ui().ComboBox1->showPopup();
+    QTRY_VERIFY(ui().ComboBox1->view()->window()->isVisible());
+    form.reset();
+  }
+
+  void engineBoxSaysWhenItsListOpensAndCloses() {
+    auto *engines = ui().ComboBox1;
+    QSignalSpy dropped(engines, &vcl::TComboBox::DropDown);
+    QSignalSpy closed(engines, &vcl::TComboBox::CloseUp);
+    engines->showPopup();
+    QCOMPARE(dropped.count(), 1);
+    QVERIFY(engines->IsDroppedDown());
+    QCOMPARE(closed.count(), 0);
+    // Closed by something other than hidePopup(), as a click elsewhere does.
+    engines->view()->window()->hide();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!engines->IsDroppedDown());
+    engines->hidePopup();
+    QCOMPARE(closed.count(), 1);
+  }
+
+  void emptyComboBoxOpensAndClosesAtOnce() {
+    vcl::TComboBox box;
+    box.show();
+    QSignalSpy dropped(&box, &vcl::TComboBox::DropDown);
+    QSignalSpy closed(&box, &vcl::TComboBox::CloseUp);
+    box.showPopup();
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!box.IsDroppedDown());
+  }
+};
+
+QTEST_MAIN(AutoHideWindowTest)
+#include "AutoHideWindowTest.moc"
