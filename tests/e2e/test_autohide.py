@@ -8,7 +8,8 @@ import unittest
 
 from harness import (
     IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
-    require_programs, root_property, run_app, screenshot, screenshot_dir, type_text, wait_until)
+    logo_folder, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
+    wait_until)
 
 # Client coordinates of the bar's parts.
 BACKGROUND = (220, 46)
@@ -85,7 +86,7 @@ class AutoHideTestCase(unittest.TestCase):
 
     def start_bar(self, window_manager):
         session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=session.tmp)
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
         self.assertEqual(window.geometry().y, START_TOP)
         return session, bar, window
