@@ -64,12 +64,15 @@ def wait_for_top(window, top, timeout=15.0):
 def wait_for_strut(window, strut):
     """Waits for the strip the bar reserves along the top edge to be `strut`
     (None: nothing reserved); the bar updates it once its move is done."""
-    wait_until(lambda: window.property("_NET_WM_STRUT_PARTIAL") == strut, interval=0.02,
-               what=f"_NET_WM_STRUT_PARTIAL to be {strut}; it is {window.property('_NET_WM_STRUT_PARTIAL')}")
+    try:
+        wait_until(lambda: window.property("_NET_WM_STRUT_PARTIAL") == strut, interval=0.02,
+                   what=f"_NET_WM_STRUT_PARTIAL to be {strut}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; it is {window.property('_NET_WM_STRUT_PARTIAL')}") from None
 
 
 def save_strip(session, name):
-    """Keeps a picture of the screen's top-left corner around the bar."""
+    """Keeps a picture of the screen's top edge around the bar."""
     folder = screenshot_dir()
     if not folder:
         return
@@ -166,10 +169,14 @@ class SlideTest(AutoHideTestCase):
                 session, bar, window = self.start_bar(name)
                 self.drag_to_top(window, 0)
                 seen = []
-                for spot in (EDIT1, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW, LABEL, SEARCH_BUTTON, MINIMISE_BUTTON,
-                             EDIT1):
+                for spot in (EDIT1, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW, LABEL, MINIMISE_BUTTON, SEARCH_BUTTON):
                     window.move_pointer(*spot)
                     seen += tops_during(window, 0.2)
+                # Resting on a button till its tooltip shows.
+                wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                           what="the search button's tooltip")
+                seen += tops_during(window, QUIET_SPELL)
+                window.move_pointer(*EDIT1)
                 seen += tops_during(window, QUIET_SPELL)
                 self.assertEqual(set(seen), {0})
                 session.close()
