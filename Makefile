@@ -36,6 +36,12 @@ package:
 	cpack --preset package
 	@ls -1 build-package/*.deb
 
+# A tour on a private X server for a machine with no desktop: screenshots
+# land in build/demo/ and the address the browser would open is printed.
+demo: build
+	@scripts/install-deps.sh demo
+	@/usr/bin/python3 -B scripts/demo.py build/yanzhou-search build/demo
+
 fuzz: test-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz

@@ -8,7 +8,8 @@ import unittest
 
 from harness import (
     IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
-    require_programs, root_property, run_app, screenshot, screenshot_dir, type_text, wait_until)
+    logo_folder, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
+    wait_until)
 
 # Client coordinates of the bar's parts.
 BACKGROUND = (220, 46)
@@ -63,12 +64,15 @@ def wait_for_top(window, top, timeout=15.0):
 def wait_for_strut(window, strut):
     """Waits for the strip the bar reserves along the top edge to be `strut`
     (None: nothing reserved); the bar updates it once its move is done."""
-    wait_until(lambda: window.property("_NET_WM_STRUT_PARTIAL") == strut, interval=0.02,
-               what=f"_NET_WM_STRUT_PARTIAL to be {strut}; it is {window.property('_NET_WM_STRUT_PARTIAL')}")
+    try:
+        wait_until(lambda: window.property("_NET_WM_STRUT_PARTIAL") == strut, interval=0.02,
+                   what=f"_NET_WM_STRUT_PARTIAL to be {strut}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; it is {window.property('_NET_WM_STRUT_PARTIAL')}") from None
 
 
 def save_strip(session, name):
-    """Keeps a picture of the screen's top-left corner around the bar."""
+    """Keeps a picture of the screen's top edge around the bar."""
     folder = screenshot_dir()
     if not folder:
         return
@@ -85,7 +89,7 @@ class AutoHideTestCase(unittest.TestCase):
 
     def start_bar(self, window_manager):
         session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=session.tmp)
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
         self.assertEqual(window.geometry().y, START_TOP)
         return session, bar, window
@@ -165,10 +169,14 @@ class SlideTest(AutoHideTestCase):
                 session, bar, window = self.start_bar(name)
                 self.drag_to_top(window, 0)
                 seen = []
-                for spot in (EDIT1, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW, LABEL, SEARCH_BUTTON, MINIMISE_BUTTON,
-                             EDIT1):
+                for spot in (EDIT1, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW, LABEL, MINIMISE_BUTTON, SEARCH_BUTTON):
                     window.move_pointer(*spot)
                     seen += tops_during(window, 0.2)
+                # Resting on a button till its tooltip shows.
+                wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                           what="the search button's tooltip")
+                seen += tops_during(window, QUIET_SPELL)
+                window.move_pointer(*EDIT1)
                 seen += tops_during(window, QUIET_SPELL)
                 self.assertEqual(set(seen), {0})
                 session.close()

@@ -7,14 +7,24 @@ without spilling over the picture around them.
 Usage: high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
 
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
-from xsession import DEADLINE, Failure, PrivateDisplay, launch, need_tools, require, stop
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from harness import XSession, logo_folder, missing_programs, run_app, screenshot  # noqa: E402
+
+DEADLINE = 60  # seconds; generous, since the machine may be busy
+
+
+class Failure(Exception):
+    pass
+
+
+def require(condition, message):
+    if not condition:
+        raise Failure(message)
+
 
 SCALE = 2
 # Declared places (client coordinates) of the controls.
@@ -44,10 +54,9 @@ def read_bmp(path):
     return rows
 
 
-def grab(display, window):
+def grab(session, window):
     """The window's pixels as rows of (r, g, b)."""
-    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=display.env,
-                         capture_output=True, timeout=DEADLINE, check=True).stdout
+    ppm = session.run(["import", "-window", str(window.id), "-depth", "8", "ppm:-"], timeout=DEADLINE).stdout
     fields, at = [], 0
     while len(fields) < 4:
         while ppm[at:at + 1].isspace():
@@ -129,41 +138,36 @@ def problems_in(shot, skin):
 
 def main():
     program, skin_folder = os.path.abspath(sys.argv[1]), sys.argv[2]
-    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
-    need_tools("Xvfb", "xdotool", "import")
+    shot_path = sys.argv[3] if len(sys.argv) > 3 else None
+    missing = missing_programs(["Xvfb", "xauth", "xdotool", "xprop", "xwininfo", "import"])
+    require(not missing, f"missing tools {missing}: run scripts/install-deps.sh test")
     skin = {name: read_bmp(os.path.join(skin_folder, name))
             for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
     try:
-        with PrivateDisplay() as display, tempfile.TemporaryDirectory() as folder:
+        with XSession(size=(1600, 900)) as session:
             # The about window loads its logos from the bar's current folder
             # and reports a missing one in a message box: give it both.
-            logos = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(skin_folder))), "data")
-            for logo in ("logo1.bmp", "logo2.bmp"):
-                shutil.copyfile(os.path.join(logos, logo), os.path.join(folder, logo))
-            env = dict(display.env, QT_SCALE_FACTOR=str(SCALE))
-            bar = launch([program], folder, env)
-            try:
-                window = display.window_of(bar, "yanzhou-search")
-                geometry = display.geometry(window)
-                print(f"window {window} at {geometry} device pixels")
-                require(geometry == (208 * SCALE, 99 * SCALE, BAR[0] * SCALE, BAR[1] * SCALE),
-                        f"the window lies at {geometry}")
-                # Painting follows mapping; look again until the picture is right.
-                problems = ["no screenshot"]
-                end = time.monotonic() + DEADLINE
-                while problems and time.monotonic() < end:
-                    shot = grab(display, window)
-                    problems = problems_in(shot, skin)
-                if screenshot:
-                    subprocess.run(["import", "-window", window, screenshot], env=display.env,
-                                   timeout=DEADLINE, check=True)
-                    print(f"screenshot: {screenshot}")
-                require(not problems, "; ".join(problems))
-                require(bar.poll() is None, "the bar exited")
-                print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
-            finally:
-                stop(bar)
-    except Failure as failure:
+            bar = run_app(session, program, cwd=logo_folder(session),
+                          extra_env={"QT_SCALE_FACTOR": str(SCALE)})
+            window = bar.wait_for_window(timeout=DEADLINE)
+            area = window.geometry()
+            geometry = (area.x, area.y, area.width, area.height)
+            print(f"window {window} at {geometry} device pixels")
+            require(geometry == (208 * SCALE, 99 * SCALE, BAR[0] * SCALE, BAR[1] * SCALE),
+                    f"the window lies at {geometry}")
+            # Painting follows mapping; look again until the picture is right.
+            problems = ["no screenshot"]
+            end = time.monotonic() + DEADLINE
+            while problems and time.monotonic() < end:
+                shot = grab(session, window)
+                problems = problems_in(shot, skin)
+            if shot_path:
+                screenshot(session, shot_path, window=window)
+                print(f"screenshot: {shot_path}")
+            require(not problems, "; ".join(problems))
+            require(bar.running(), "the bar exited")
+            print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
+    except (Failure, AssertionError) as failure:
         print("FAIL", failure)
         return 1
     return 0

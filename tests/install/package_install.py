@@ -13,13 +13,28 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-from xsession import (DEADLINE, Failure, PrivateDisplay, launch, need_tools, output_of, require,
-                      stop, wait_for_exit)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from harness import XSession, missing_programs, run_app, wait_until  # noqa: E402
+
+DEADLINE = 60  # seconds; generous, since the machine may be busy
 
 CLOSE_BUTTON = (342, 6)  # window-relative, inside the close button
 BAR_SIZE = (350, 50)
+
+
+class Failure(Exception):
+    pass
+
+
+def require(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def need_tools(*tools):
+    missing = missing_programs(tools)
+    require(not missing, f"missing tools {missing}: run scripts/install-deps.sh test package")
 
 
 def run(*command, cwd=None):
@@ -119,50 +134,37 @@ def check_tree(root, source):
     return entry, executable, data
 
 
-def start(display, executable, data):
-    return launch([executable], data, display.env)
-
-
 def check_runs(entry, executable, data):
-    with PrivateDisplay() as display:
+    with XSession(size=(1600, 900)) as session:
         # Two bars may run at once; each closes by its own close button.
-        bars = [start(display, executable, data) for _ in range(2)]
-        try:
-            for bar in bars:
-                window = display.window_of(bar, entry["StartupWMClass"])
-                geometry = display.geometry(window)
-                require(geometry[2:] == BAR_SIZE, f"the bar's window measures {geometry[2:]}")
-                require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
-                        "the bar does not run in its data folder")
-                wm_class = display.window_class(window)
-                require(wm_class[-1:] == [entry["StartupWMClass"]],
-                        f"WM_CLASS {wm_class} does not match StartupWMClass")
-                print(f"bar {bar.pid}: window {window} mapped at {geometry}, WM_CLASS {wm_class}")
-            running = list(bars)
-            while running:
-                window = display.window_of(running[0], entry["StartupWMClass"])
-                display.click(window, *CLOSE_BUTTON)
-                # The click closes the topmost of the bars, whichever it is.
-                closed = None
-                for _ in range(DEADLINE * 10):
-                    closed = next((bar for bar in running if bar.poll() is not None), None)
-                    if closed:
-                        break
-                    time.sleep(0.1)
-                require(closed is not None, "a click on the close button closed no bar")
-                status = wait_for_exit(closed, "the bar")
-                require(status == 0, f"the bar exited with status {status}{output_of(closed)}")
-                print(f"bar {closed.pid} closed by its close button, status 0")
-                running.remove(closed)
-        finally:
-            for bar in bars:
-                stop(bar)
+        bars = [run_app(session, executable, cwd=data) for _ in range(2)]
+        for bar in bars:
+            window = bar.wait_for_window(timeout=DEADLINE)
+            area = window.geometry()
+            require((area.width, area.height) == BAR_SIZE,
+                    f"the bar's window measures {area.width}x{area.height}")
+            require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
+                    "the bar does not run in its data folder")
+            wm_class = window.wm_class()
+            require(wm_class is not None and wm_class[-1] == entry["StartupWMClass"],
+                    f"WM_CLASS {wm_class} does not match StartupWMClass")
+            print(f"bar {bar.pid}: window {window} mapped at {area}, WM_CLASS {wm_class}")
+        running = list(bars)
+        while running:
+            running[0].wait_for_window(timeout=DEADLINE).click(*CLOSE_BUTTON)
+            # The click closes the topmost of the bars, whichever it is.
+            closed = wait_until(lambda: next((bar for bar in running if not bar.running()), None),
+                                DEADLINE, what="a click on the close button to close a bar")
+            status = closed.wait(DEADLINE)
+            require(status == 0, f"the bar exited with status {status}:\n{closed.stderr}")
+            print(f"bar {closed.pid} closed by its close button, status 0")
+            running.remove(closed)
 
 
 def main():
     build, source = (os.path.abspath(folder) for folder in sys.argv[1:3])
     need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "readelf", "desktop-file-validate",
-               "appstreamcli", "Xvfb", "xdotool", "xprop")
+               "appstreamcli", "Xvfb", "xauth", "xdotool", "xprop", "xwininfo")
     folder = tempfile.mkdtemp(prefix="yz-package-")
     try:
         package = build_package(build, os.path.join(folder, "out"))
@@ -173,7 +175,7 @@ def main():
         if shutil.which("apt-get"):
             print(run("apt-get", "install", "--simulate", "--no-install-recommends", package))
         check_runs(entry, executable, data)
-    except Failure as failure:
+    except (Failure, AssertionError) as failure:
         print("FAIL", failure)
         return 1
     finally:
