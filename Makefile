@@ -66,7 +66,7 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 tidy: build
-	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' | xargs clang-tidy -p build --quiet
+	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' -e '^bench/' | xargs clang-tidy -p build --quiet
 
 clean:
 	rm -rf build build-release build-package build-asan build-fuzz

@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
-const std::string kBaidu = "\xB0\xD9\xB6\xC8"; // the default engine, 百度
+constexpr std::string_view kBaidu = "\xB0\xD9\xB6\xC8"; // the default engine, 百度
 
 QString Repeat(const QString &pattern, qsizetype characters) {
   QString text;
@@ -49,7 +50,7 @@ const char *Label(std::int64_t kind) {
 
 void ComposeAddress(benchmark::State &state) {
   const std::string query = text::ToCp936(Query(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
     auto outcome = search::ComposeSearchAddress(kBaidu, query);
     benchmark::DoNotOptimize(outcome);
   }
@@ -61,7 +62,7 @@ void ComposeAddress(benchmark::State &state) {
 void ConvertToCp936(benchmark::State &state) {
   const QString query = Query(state.range(0));
   const std::string bytes = text::ToCp936(query);
-  for (auto _ : state) {
+  for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
     auto converted = text::ToCp936(query);
     benchmark::DoNotOptimize(converted);
   }

@@ -21,7 +21,7 @@ int main(int argc, char *argv[]) {
   QWidget window;
   window.resize(350, 50);
   if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--launch")) {
-    const QString address = arguments.at(2);
+    const QString &address = arguments.at(2);
     auto *button = new QPushButton(QStringLiteral("Go"), &window);
     button->setGeometry(0, 0, 350, 50);
     QObject::connect(button, &QPushButton::clicked,

@@ -42,7 +42,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ long long NowNs() {
 // reason to stop watching.
 int IgnoreError(Display *, XErrorEvent *) {
   return 0;
+}
+
+// A whole decimal number from the command line, or nothing.
+std::optional<double> Number(const char *text) {
+  char *end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0)
+    return std::nullopt;
+  return value;
 }
 
 int Usage() {
@@ -93,12 +105,10 @@ long long CpuNs(pid_t pid) {
     if (task->d_name[0] == '.')
       continue;
     const std::string path = folder + "/" + task->d_name + "/schedstat";
-    if (FILE *file = std::fopen(path.c_str(), "r")) {
-      long long onCpu = 0;
-      if (std::fscanf(file, "%lld", &onCpu) == 1)
-        total += onCpu;
-      std::fclose(file);
-    }
+    std::ifstream file(path);
+    std::string first;
+    if (file >> first)
+      total += std::strtoll(first.c_str(), nullptr, 10);
   }
   closedir(tasks);
   return total;
@@ -138,9 +148,14 @@ int Start(int argc, char **argv) {
       stdinFile = argv[++i];
     else if (option == "--log")
       logFile = argv[++i];
-    else if (option == "--timeout")
-      timeoutSeconds = std::atof(argv[++i]);
-    else
+    else if (option == "--timeout") {
+      const auto seconds = Number(argv[++i]);
+      if (!seconds || *seconds <= 0) {
+        std::fprintf(stderr, "yz-bench-xwatch: --timeout wants a number of seconds above 0\n");
+        return 1;
+      }
+      timeoutSeconds = *seconds;
+    } else
       return Usage();
   }
   if (i >= argc)
@@ -275,9 +290,13 @@ int Start(int argc, char **argv) {
 int Click(int argc, char **argv) {
   if (argc < 2 || argc > 3)
     return Usage();
-  const int x = std::atoi(argv[0]);
-  const int y = std::atoi(argv[1]);
-  const long holdMs = argc == 3 ? std::atol(argv[2]) : 60;
+  const auto x = Number(argv[0]);
+  const auto y = Number(argv[1]);
+  const auto hold = argc == 3 ? Number(argv[2]) : std::optional<double>(60);
+  if (!x || !y || !hold || *hold < 0) {
+    std::fprintf(stderr, "yz-bench-xwatch: click wants numbers X Y [HOLD_MS]\n");
+    return 1;
+  }
   Display *display = OpenDisplay();
   if (display == nullptr)
     return 1;
@@ -286,12 +305,12 @@ int Click(int argc, char **argv) {
     std::fprintf(stderr, "yz-bench-xwatch: the X server has no XTEST extension\n");
     return 1;
   }
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeMotionEvent(display, -1, static_cast<int>(*x), static_cast<int>(*y), CurrentTime);
   XSync(display, False);
   usleep(60000); // the client sees the pointer enter before the press
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XSync(display, False);
-  usleep(static_cast<useconds_t>(holdMs * 1000));
+  usleep(static_cast<useconds_t>(*hold * 1000));
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XFlush(display);
   const long long released = NowNs();
