@@ -47,6 +47,14 @@ fuzz: test-deps
 	cmake --build --preset fuzz
 	@scripts/run-fuzzers.sh $(or $(SECONDS),60)
 
+# Start-up, memory, idle cost, click latency, the address rule and growth,
+# side by side with their references; the table goes to build/bench/results.md.
+bench:
+	@scripts/install-deps.sh build bench
+	cmake --preset release
+	cmake --build --preset release --target yz-bench-programs
+	/usr/bin/python3 bench/run_bench.py --build build-release --out build/bench
+
 # A short run of every fuzzer on its corpus, so the targets keep building and
 # the seeds keep passing; `make fuzz` is the real search.
 fuzz-smoke:

@@ -6,10 +6,14 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file"
-  [bench]="libbenchmark-dev dmenu rofi time"
+  [bench]="libbenchmark-dev suckless-tools rofi time"
   [package]="dpkg-dev file desktop-file-utils appstream"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
+# The benchmarks also build against GoogleTest (the release preset has the
+# tests), watch windows through DAMAGE and XTEST, and run the programs on a
+# private Xvfb with its own session bus and tray. dmenu comes in suckless-tools.
+groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
 
 wanted=()
 for group in "${@:-build}"; do

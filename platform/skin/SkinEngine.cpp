@@ -46,7 +46,10 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                .arg(QFileInfo(path).absoluteFilePath(), engineName, name, m_source)
                                .toStdString());
 
-  QImageReader reader(path);
+  // A graphic named with its format's suffix is read as that format: guessing
+  // would load every image plugin there is.
+  QImageReader reader(path, QFileInfo(name).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(reader.format().isEmpty());
   const QImage image = reader.read();
   if (image.isNull())
     throw vcl::EInvalidGraphic(QStringLiteral("The skin graphic \"%1\" is not a valid picture: %2")

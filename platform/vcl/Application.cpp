@@ -5,11 +5,30 @@
 #include "Handlers.h"
 #include "user/Icons.h"
 
+#include <QImageReader>
+#include <QPixmap>
 #include <QWindow>
 
 #include <exception>
 
 namespace vcl {
+namespace {
+
+// The program's icon in the sizes taskbars and window lists ask for, up to
+// its 64 x 64 main size: larger ones would cost start-up time to decode and
+// to hand to the window system with every window. The reader is told the
+// format, since guessing it loads every image plugin there is.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) {
+    QImageReader reader(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
+  return icon;
+}
+
+} // namespace
 
 TApplication *Application = nullptr;
 
@@ -28,10 +47,7 @@ void TApplication::Initialize() {
   setQuitOnLastWindowClosed(false);
   setApplicationName(QStringLiteral("yanzhou-search"));
   setDesktopFileName(QStringLiteral("yanzhou-search"));
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
-  setWindowIcon(icon);
+  setWindowIcon(ProgramIcon());
   SetExceptionReporter(
       [](const std::string &text) { ShowException(QString::fromStdString(text)); });
 }

@@ -22,8 +22,9 @@ void TComboBox::showPopup() {
     emit DropDown();
   }
   QComboBox::showPopup();
-  // An empty box shows no list.
-  if (!list_->isVisible())
+  // An empty box shows no list (and a list gone meanwhile shows nothing).
+  const QWidget *shown = list_.data();
+  if (shown == nullptr || !shown->isVisible())
     Closed();
 }
 
