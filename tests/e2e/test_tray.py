@@ -302,8 +302,10 @@ class NoNotificationAreaTest(TrayTestCase):
         # What a taskbar button does: ask the window manager to activate it.
         session.run(["xdotool", "windowactivate", str(window.id)])
         wait_until(window.is_mapped, what="the bar back from the taskbar")
+        # The window manager rewrites the state list as it maps the window.
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" in window.net_wm_state(),
+                   what="the bar back above normal windows")
         self.assertEqual(window.geometry(), BAR_PLACE)
-        self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
 
         # N1 still offers to minimise: the button tries the tray again, and
         # keeps the bar reachable again.
