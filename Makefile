@@ -1,5 +1,5 @@
-# Front door: make run | make test | make build | make bench | make package | make demo
-.PHONY: all deps test-deps build run test test-debug test-asan fuzz fuzz-smoke bench package demo clean format tidy
+# Front door: make run | make test | make test-desktops | make build | make bench | make package | make demo
+.PHONY: all deps test-deps build run test test-debug test-asan test-desktops fuzz fuzz-smoke bench package demo clean format tidy
 
 all: build
 
@@ -28,6 +28,15 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The bar under the window managers, panels and input method of the
+# mainstream desktops (KDE, GNOME, Xfce, LXQt, i3); large packages, so kept
+# out of `make test`.
+test-desktops:
+	@scripts/install-deps.sh build test desktops
+	cmake --preset default
+	cmake --build --preset default
+	ctest --preset desktops
 
 package:
 	@scripts/install-deps.sh build package

@@ -159,20 +159,9 @@ def logo_folder(session):
     return folder
 
 
-def start_session_bus(session):
-    """A session D-Bus daemon for the display, as every desktop has; without
-    one, the toolkit autolaunches a bus per display on first use."""
-    socket = session.runtime_dir / "bus"
-    session.spawn_service("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                          f"--address=unix:path={socket}"])
-    wait_until(socket.exists, timeout=20, what="the session bus socket")
-    session.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
-
-
 @contextlib.contextmanager
 def desktop_session(**kwargs):
-    with XSession(**kwargs) as session:
-        start_session_bus(session)
+    with XSession(session_bus=True, **kwargs) as session:
         yield session
 
 

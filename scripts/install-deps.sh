@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, and only those missing.
-# Usage: scripts/install-deps.sh [build] [test] [bench] [package] [demo] (default: build)
+# Usage: scripts/install-deps.sh [build] [test] [desktops] [bench] [package] [demo] (default: build)
 set -euo pipefail
 
 declare -A groups=(
@@ -8,6 +8,7 @@ declare -A groups=(
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file"
   [bench]="libbenchmark-dev suckless-tools rofi time"
   [package]="dpkg-dev file desktop-file-utils appstream"
+  [desktops]="dbus-daemon dbus-x11 kwin-x11 mutter xfwm4 xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
 # The benchmarks also build against GoogleTest (the release preset has the
@@ -17,7 +18,7 @@ groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev
 
 wanted=()
 for group in "${@:-build}"; do
-  [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, bench, package, demo)" >&2; exit 2; }
+  [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, desktops, bench, package, demo)" >&2; exit 2; }
   read -r -a list <<<"${groups[$group]}"
   wanted+=("${list[@]}")
 done

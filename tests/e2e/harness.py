@@ -372,13 +372,16 @@ class XSession:
 
     window_manager: None, "openbox" or SECOND_WINDOW_MANAGER ("jwm").
     tray: also run trayer as the notification area host.
+    session_bus: run a private session D-Bus daemon for the display, as every
+    desktop has (its address goes into the session's environment).
     """
 
-    def __init__(self, window_manager=None, tray=False, size=(1280, 800)):
+    def __init__(self, window_manager=None, tray=False, size=(1280, 800), session_bus=False):
         if window_manager not in (None, *WINDOW_MANAGERS):
             raise ValueError(f"unknown window manager {window_manager!r}; one of {WINDOW_MANAGERS}")
         self.window_manager = window_manager
         self.tray = tray
+        self.session_bus = session_bus
         self.size = size
         self.tmp = None
         self.display = None
@@ -424,12 +427,16 @@ class XSession:
             needed.append(self.window_manager)
         if self.tray:
             needed.append("trayer")
+        if self.session_bus:
+            needed.append("dbus-daemon")
         require_programs(*needed)
         _become_subreaper()
         self.tmp = Path(tempfile.mkdtemp(prefix="yz-e2e-"))
         try:
             self._make_folders()
             self._start_xvfb()
+            if self.session_bus:
+                self.start_session_bus()
             if self.window_manager:
                 self._start_window_manager()
             if self.tray:
@@ -531,6 +538,15 @@ class XSession:
             check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
             return check is not None and check.startswith("window id")
         self._wait_service(name, ready, f"{name} to manage the screen")
+
+    def start_session_bus(self):
+        """Starts the session's own D-Bus daemon; without one, a bus client
+        autolaunches a bus per display that outlives the session."""
+        socket = self.runtime_dir / "bus"
+        self.spawn_service("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                           f"--address=unix:path={socket}"])
+        self._wait_service("dbus-daemon", socket.exists, "the session bus socket")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
 
     def start_tray(self):
         """Starts trayer as the notification area host, if not yet running."""

@@ -70,6 +70,15 @@ class SessionTest(unittest.TestCase):
         self.assertFalse(Path(f"/tmp/.X{number}-lock").exists())
         self.assertFalse(tmp.exists())
 
+    def test_session_bus_is_private_and_ends_with_the_session(self):
+        with XSession(session_bus=True) as session:
+            address = session.env["DBUS_SESSION_BUS_ADDRESS"]
+            self.assertEqual(address, f"unix:path={session.runtime_dir / 'bus'}")
+            names = session.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"]).stdout.decode()
+            self.assertIn('"org.freedesktop.DBus"', names)
+            daemon = dict(session._services)["dbus-daemon"]
+        self.assertIsNotNone(daemon.poll())
 
     def test_waiting_for_the_window_of_a_program_that_ended_fails_at_once(self):
         with XSession() as session:
