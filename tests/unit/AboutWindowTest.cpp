@@ -91,6 +91,8 @@ class AboutWindowTest : public QObject {
 private:
   std::unique_ptr<TForm2> form;
   QList<vcl::MessageBoxShown> boxes;
+  const vcl::OverrideMessageBox boxRecorder{
+      [this](const vcl::MessageBoxShown &box) { boxes.append(box); }};
   std::unique_ptr<QTemporaryDir> folder;
   QString previousDirectory;
 
@@ -123,7 +125,6 @@ private slots:
 
   void init() {
     boxes.clear();
-    vcl::SetMessageBoxHook([this](const vcl::MessageBoxShown &box) { boxes.append(box); });
     about::LogoCounter = 1;
     EnterFolderWith({});
   }
@@ -132,7 +133,6 @@ private slots:
     form.reset();
     QVERIFY(QDir::setCurrent(previousDirectory));
     folder.reset();
-    vcl::SetMessageBoxHook({});
   }
 
   void startUpCreatesItHiddenWithItsTimerRunning() {

@@ -25,6 +25,13 @@ private:
   std::unique_ptr<TForm1> form;
   QList<vcl::MessageBoxShown> boxes;
   QList<Launch> launches;
+  const vcl::OverrideMessageBox boxRecorder{
+      [this](const vcl::MessageBoxShown &box) { boxes.append(box); }};
+  const shell::OverrideLauncher launchRecorder{
+      [this](const QString &program, const QStringList &arguments, const QProcessEnvironment &) {
+        launches.append({program, arguments});
+        return true;
+      }};
 
   const Ui::TForm1 &ui() const { return form->Controls(); }
 
@@ -34,22 +41,12 @@ private slots:
   void init() {
     boxes.clear();
     launches.clear();
-    vcl::SetMessageBoxHook([this](const vcl::MessageBoxShown &box) { boxes.append(box); });
-    shell::SetLauncher([this](const QString &program, const QStringList &arguments,
-                              const QProcessEnvironment &) {
-      launches.append({program, arguments});
-      return true;
-    });
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
 
-  void cleanup() {
-    form.reset();
-    vcl::SetMessageBoxHook({});
-    shell::SetLauncher({});
-  }
+  void cleanup() { form.reset(); }
 
   void windowIsABorderlessTopmostStripAtItsPlace() {
     QCOMPARE(form->size(), QSize(350, 50));

@@ -80,10 +80,7 @@ class SkinWidgetsTest : public QObject {
 
 private slots:
   void init() { m_bar = std::make_unique<Bar>(); }
-  void cleanup() {
-    m_bar.reset();
-    vcl::SetExceptionReporter([](const std::string &) {});
-  }
+  void cleanup() { m_bar.reset(); }
 
   void engineServesTheSkinGraphics_data();
   void engineServesTheSkinGraphics();
@@ -274,7 +271,7 @@ void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt() {
 void SkinWidgetsTest::handlerExceptionIsReportedNotPropagated() {
   QVERIFY(m_bar->Show());
   QStringList reports;
-  vcl::SetExceptionReporter(
+  const vcl::OverrideExceptionReporter recorder(
       [&](const std::string &message) { reports << QString::fromStdString(message); });
   connect(m_bar->search, &TSkinButton::clicked, this,
           [] { throw vcl::EFOpenError("Cannot open file \"x\""); });
