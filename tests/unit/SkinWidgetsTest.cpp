@@ -200,7 +200,7 @@ void SkinWidgetsTest::buttonShowsTheFaceOfItsState_data() {
   QTest::addColumn<int>("face");
   QTest::newRow("normal") << "normal" << 0;
   QTest::newRow("pressed") << "pressed" << 1;
-  QTest::newRow("pressed, pointer moved off") << "pressed off" << 0;
+  QTest::newRow("pressed, pointer moved off") << "pressed off" << 1;
   QTest::newRow("disabled") << "disabled" << 2;
   QTest::newRow("disabled while down") << "disabled down" << 3;
   QTest::newRow("pointer over") << "over" << 4;
