@@ -331,7 +331,13 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect frame = form->frameGeometry();
     const QImage picture = ui().Image1->Picture();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     form->ShowAbout();
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), &other); // it takes no focus
     QVERIFY(form->isVisible());
     QCOMPARE(form->frameGeometry(), frame);
     QCOMPARE(ui().Image1->Picture(), picture);
