@@ -5,6 +5,8 @@
 #include "ui_Unit1.h"
 #include "vcl/Dialogs.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +142,50 @@ private slots:
     QVERIFY(boxes.isEmpty());
     QVERIFY(launches.isEmpty());
     QVERIFY(form->isVisible());
+  }
+
+  // Typed text stays as typed and matches an engine only exactly; Enter
+  // adds nothing to the list.
+  void enterInTheEngineBoxChangesNeitherTheListNorTheText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("searches");
+    QTest::newRow("a name not listed") << "Baidu" << false;
+    QTest::newRow("a listed name in capitals") << "GOOGLE" << false;
+    QTest::newRow("a listed name in small letters") << "21cn" << false;
+    QTest::newRow("a listed name as listed") << "google" << true;
+  }
+
+  void enterInTheEngineBoxChangesNeitherTheListNorTheText() {
+    QFETCH(QString, typed);
+    QFETCH(bool, searches);
+    QComboBox *engines = ui().ComboBox1;
+    QStringList items;
+    for (int row = 0; row < engines->count(); ++row)
+      items << engines->itemText(row);
+
+    engines->lineEdit()->clear();
+    QTest::keyClicks(engines->lineEdit(), typed);
+    QTest::keyClick(engines->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(engines->lineEdit(), Qt::Key_Enter);
+    QCOMPARE(engines->currentText(), typed);
+    QStringList after;
+    for (int row = 0; row < engines->count(); ++row)
+      after << engines->itemText(row);
+    QCOMPARE(after, items);
+
+    QTest::keyClicks(ui().Edit1, QStringLiteral("x"));
+    ClickSearch();
+    QCOMPARE(launches.size(), searches ? 1 : 0);
+    QCOMPARE(engines->currentText(), typed);
+  }
+
+  void engineListItemsAreThirteenPixelsHigh() {
+    QComboBox *engines = ui().ComboBox1;
+    engines->showPopup();
+    QTRY_VERIFY(engines->view()->isVisible());
+    for (int row = 0; row < engines->count(); ++row)
+      QCOMPARE(engines->view()->visualRect(engines->model()->index(row, 0)).height(), 13);
+    engines->hidePopup();
   }
 
   void closeButtonClosesTheWindow() {
