@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QLineEdit>
 
 namespace vcl {
 namespace {
@@ -46,6 +47,14 @@ void TComboBox::SetItemHeight(int height) {
   QAbstractItemDelegate *styled = view()->itemDelegate();
   if (dynamic_cast<FixedHeightItems *>(styled) == nullptr)
     view()->setItemDelegate(new FixedHeightItems(styled, this));
+}
+
+bool TComboBox::event(QEvent *event) {
+  // A screen reader meets the edit field inside the box, so it carries the
+  // box's name (Qt on Linux names the box itself by its text).
+  if (event->type() == QEvent::Show && lineEdit() != nullptr)
+    lineEdit()->setAccessibleName(accessibleName());
+  return QComboBox::event(event);
 }
 
 void TComboBox::showPopup() {

@@ -31,6 +31,7 @@ signals:
   void CloseUp();
 
 protected:
+  bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
