@@ -37,6 +37,13 @@ private:
 
   const Ui::TForm1 &ui() const { return form->Controls(); }
 
+  QStringList EngineItems() const {
+    QStringList items;
+    for (int row = 0; row < ui().ComboBox1->count(); ++row)
+      items << ui().ComboBox1->itemText(row);
+    return items;
+  }
+
   void ClickSearch() { QTest::mouseClick(ui().SkinButton1, Qt::LeftButton, {}, QPoint(40, 16)); }
 
 private slots:
@@ -159,19 +166,14 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(bool, searches);
     QComboBox *engines = ui().ComboBox1;
-    QStringList items;
-    for (int row = 0; row < engines->count(); ++row)
-      items << engines->itemText(row);
+    const QStringList items = EngineItems();
 
     engines->lineEdit()->clear();
     QTest::keyClicks(engines->lineEdit(), typed);
     QTest::keyClick(engines->lineEdit(), Qt::Key_Return);
     QTest::keyClick(engines->lineEdit(), Qt::Key_Enter);
     QCOMPARE(engines->currentText(), typed);
-    QStringList after;
-    for (int row = 0; row < engines->count(); ++row)
-      after << engines->itemText(row);
-    QCOMPARE(after, items);
+    QCOMPARE(EngineItems(), items);
 
     QTest::keyClicks(ui().Edit1, QStringLiteral("x"));
     ClickSearch();
