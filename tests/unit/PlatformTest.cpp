@@ -69,9 +69,9 @@ TEST(ExceptionReport, GuardsPutBackTheReportTheyFound) {
   fail("after the application");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "before the application.\nafter the application.\n");
-  EXPECT_EQ(reports, (std::vector<std::string>{"application: one.", "outer: two.", "inner: three.",
-                                               "outer: four.", "application: five.",
-                                               "application: six."}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"application: one.", "outer: two.", "inner: three.",
+                                      "outer: four.", "application: five.", "application: six."}));
 }
 
 TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
