@@ -35,6 +35,8 @@ TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
 TForm2::~TForm2() = default;
 
 void TForm2::ShowAbout() {
+  if (isVisible() && !isMinimized())
+    return;
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();

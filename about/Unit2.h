@@ -21,9 +21,10 @@ public:
 
   const Ui::TForm2 &Controls() const { return *ui; }
 
-  // Shows the window, not modal, and brings it to the front. The window
-  // keeps its place, its picture and its timer; when it is already shown
-  // nothing else changes.
+  // Shows the window, not modal, at the front (or back from minimised). The
+  // window keeps its place, its picture and its timer; when it is already
+  // shown nothing changes: it stays where it is in the stacking order and
+  // takes no focus.
   void ShowAbout();
 
 public slots:

@@ -57,7 +57,7 @@ int main(int argc, char *argv[]) {
   const long cycles = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 10000;
 
   int failures = 0;
-  vcl::SetExceptionReporter([&failures](const std::string &text) {
+  const vcl::OverrideExceptionReporter countFailures([&failures](const std::string &text) {
     ++failures;
     std::fprintf(stderr, "yz-bench-growth: %s\n", text.c_str());
   });

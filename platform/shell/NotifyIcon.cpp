@@ -183,8 +183,7 @@ bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> reco
   }
 }
 
-void SetNotifyIconService(NotifyIconService service) {
-  Service() = std::move(service);
-}
+OverrideNotifyIconService::OverrideNotifyIconService(NotifyIconService service)
+    : ScopedHook(Service(), std::move(service)) {}
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/NotifyIconCommands.h"
+#include "vcl/ScopedHook.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,15 @@ inline constexpr std::size_t kNotifyIconDataSize = 88;
 // desktop has no notification area or the icon did not appear in it.
 bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record);
 
-// For tests: replaces the notification area; the service receives each call
-// as made and its answer is returned.
 using NotifyIconService =
     std::function<bool(std::uint32_t message, std::span<const std::uint8_t> record)>;
-void SetNotifyIconService(NotifyIconService service);
+
+// For tests: the service stands in for the notification area while the
+// guard lives; it receives each call as made and its answer is returned. An
+// empty service means the real notification area.
+class OverrideNotifyIconService : vcl::ScopedHook<NotifyIconService> {
+public:
+  explicit OverrideNotifyIconService(NotifyIconService service);
+};
 
 } // namespace shell

@@ -44,7 +44,8 @@ bool StartDetached(const QString &program, const QStringList &arguments,
 
 void RememberLaunchEnvironment() { LaunchEnvironment() = QProcessEnvironment::systemEnvironment(); }
 
-void SetLauncher(Launcher launcher) { TestLauncher() = std::move(launcher); }
+OverrideLauncher::OverrideLauncher(Launcher launcher)
+    : ScopedHook(TestLauncher(), std::move(launcher)) {}
 
 bool ShellExecuteA(WId /*owner*/, const char * /*operation*/, const char *file,
                    const char * /*parameters*/, const char * /*directory*/, int /*showCommand*/) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/ScopedHook.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,15 @@ bool ShellExecuteA(WId owner, const char *operation, const char *file, const cha
 // Call once at start-up.
 void RememberLaunchEnvironment();
 
-// For tests: replaces starting the process. Returns whether it "started".
+// Starts a program; returns whether it started.
 using Launcher = std::function<bool(const QString &program, const QStringList &arguments,
                                     const QProcessEnvironment &environment)>;
-void SetLauncher(Launcher launcher);
+
+// For tests: the launcher is called instead of starting the process while
+// the guard lives. An empty launcher means starting it for real.
+class OverrideLauncher : vcl::ScopedHook<Launcher> {
+public:
+  explicit OverrideLauncher(Launcher launcher);
+};
 
 } // namespace shell

@@ -73,9 +73,9 @@ void TSkinButton::setDown(bool down) {
 int TSkinButton::Face() const {
   if (!isEnabled())
     return m_down ? DisabledDownFace : DisabledFace;
-  if (m_down || (m_pressed && m_pointerOver))
+  if (m_down || m_pressed)
     return PressedFace;
-  if (m_pointerOver && !m_pressed)
+  if (m_pointerOver)
     return HotFace;
   return NormalFace;
 }

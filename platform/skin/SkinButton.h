@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A push button drawn from a strip of five faces side by side, each as wide
-// as the button: 0 normal, 1 pressed, 2 disabled, 3 disabled while down,
+// as the button: 0 normal, 1 pressed (the left button went down on it and
+// is still down, wherever the pointer is), 2 disabled, 3 disabled while down,
 // 4 pointer over it. Its hint is the widget's toolTip.
 class TSkinButton : public QWidget {
   Q_OBJECT

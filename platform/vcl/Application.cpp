@@ -48,7 +48,7 @@ void TApplication::Initialize() {
   setApplicationName(QStringLiteral("yanzhou-search"));
   setDesktopFileName(QStringLiteral("yanzhou-search"));
   setWindowIcon(ProgramIcon());
-  SetExceptionReporter(
+  exceptionReport_.emplace(
       [](const std::string &text) { ShowException(QString::fromStdString(text)); });
 }
 

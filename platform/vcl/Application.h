@@ -1,11 +1,14 @@
 #pragma once
 
+#include "vcl/Handlers.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QString>
 #include <qwindowdefs.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vcl {
@@ -55,6 +58,7 @@ private:
   TForm *mainForm_ = nullptr;
   std::vector<TForm *> forms_;
   std::uint32_t iconHandle_ = 0;
+  std::optional<ApplicationExceptionReport> exceptionReport_;
 };
 
 extern TApplication *Application;

@@ -1,11 +1,61 @@
 #include "ComboBox.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QEvent>
+#include <QLineEdit>
 
 namespace vcl {
+namespace {
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {}
+// Draws the list's items as the style's own delegate does, each item as
+// high as the box's ItemHeight says.
+class FixedHeightItems : public QAbstractItemDelegate {
+public:
+  FixedHeightItems(QAbstractItemDelegate *styled, const TComboBox *box)
+      : QAbstractItemDelegate(styled), styled_(styled), box_(box) {}
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override {
+    styled_->paint(painter, option, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QSize size = styled_->sizeHint(option, index);
+    if (box_->ItemHeight() > 0)
+      size.setHeight(box_->ItemHeight());
+    return size;
+  }
+
+private:
+  QAbstractItemDelegate *styled_; // owns this delegate
+  const TComboBox *box_;
+};
+
+} // namespace
+
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
+  // Editable with a drop-down list is the box's usual style.
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  completer()->setCaseSensitivity(Qt::CaseSensitive);
+}
+
+void TComboBox::SetItemHeight(int height) {
+  itemHeight_ = height;
+  QAbstractItemDelegate *styled = view()->itemDelegate();
+  if (dynamic_cast<FixedHeightItems *>(styled) == nullptr)
+    view()->setItemDelegate(new FixedHeightItems(styled, this));
+}
+
+bool TComboBox::event(QEvent *event) {
+  // A screen reader meets the edit field inside the box, so it carries the
+  // box's name (Qt on Linux names the box itself by its text).
+  if (event->type() == QEvent::Show && lineEdit() != nullptr)
+    lineEdit()->setAccessibleName(accessibleName());
+  return QComboBox::event(event);
+}
 
 void TComboBox::showPopup() {
   // The list lives in a pop-up window of its own, made on first use; it may

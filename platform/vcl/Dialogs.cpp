@@ -39,7 +39,7 @@ void ShowBox(const QString &text, QMessageBox::Icon icon) {
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+OverrideMessageBox::OverrideMessageBox(MessageBoxHook hook) : ScopedHook(Hook(), std::move(hook)) {}
 
 void ShowMessage(const QString &text) { ShowBox(text, QMessageBox::NoIcon); }
 

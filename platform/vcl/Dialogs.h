@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/ScopedHook.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -14,14 +16,20 @@ void ShowMessage(const QString &text);
 // The exception report: the same box with a stop icon.
 void ShowException(const QString &text);
 
-// What a message box would have shown. A test installs a hook that receives
-// it instead of a box being shown, so no test waits on a modal dialog.
+// What a message box would have shown.
 struct MessageBoxShown {
   QString caption;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 using MessageBoxHook = std::function<void(const MessageBoxShown &)>;
-void SetMessageBoxHook(MessageBoxHook hook);
+
+// For tests: the hook receives each message box instead of its being shown
+// while the guard lives, so no test waits on a modal dialog. An empty hook
+// means real boxes.
+class OverrideMessageBox : ScopedHook<MessageBoxHook> {
+public:
+  explicit OverrideMessageBox(MessageBoxHook hook);
+};
 
 } // namespace vcl

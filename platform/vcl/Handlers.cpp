@@ -8,16 +8,33 @@
 namespace vcl {
 namespace {
 
-ExceptionReporter &Reporter() {
-  static ExceptionReporter reporter = [](const std::string &message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-  };
+ExceptionReporter &ApplicationReport() {
+  static ExceptionReporter report;
+  return report;
+}
+
+ExceptionReporter &TestReporter() {
+  static ExceptionReporter reporter;
   return reporter;
+}
+
+void Report(const std::string &message) {
+  const std::string text = ExceptionReportText(message);
+  if (TestReporter())
+    TestReporter()(text);
+  else if (ApplicationReport())
+    ApplicationReport()(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 } // namespace
 
-void SetExceptionReporter(ExceptionReporter reporter) { Reporter() = std::move(reporter); }
+ApplicationExceptionReport::ApplicationExceptionReport(ExceptionReporter report)
+    : ScopedHook(ApplicationReport(), std::move(report)) {}
+
+OverrideExceptionReporter::OverrideExceptionReporter(ExceptionReporter reporter)
+    : ScopedHook(TestReporter(), std::move(reporter)) {}
 
 std::string ExceptionReportText(const std::string &message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
@@ -29,9 +46,9 @@ void RunHandler(const std::function<void()> &handler) {
   try {
     handler();
   } catch (const std::exception &error) {
-    Reporter()(ExceptionReportText(error.what()));
+    Report(error.what());
   } catch (...) {
-    Reporter()(ExceptionReportText("Unknown exception"));
+    Report("Unknown exception");
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/ScopedHook.h"
+
 #include <functional>
 #include <string>
 
@@ -10,10 +12,23 @@ namespace vcl {
 // application's exception report; the program then goes on.
 void RunHandler(const std::function<void()> &handler);
 
-// The function that shows a caught exception's message. The application
-// object installs its message box; tests install a recorder.
+// The function that shows a caught exception's message.
 using ExceptionReporter = std::function<void(const std::string &message)>;
-void SetExceptionReporter(ExceptionReporter reporter);
+
+// The application object's report, in place while the guard lives. Without
+// one, a caught exception's message goes to stderr.
+class ApplicationExceptionReport : ScopedHook<ExceptionReporter> {
+public:
+  explicit ApplicationExceptionReport(ExceptionReporter report);
+};
+
+// For tests: receives the caught exceptions' messages instead of the
+// application's report while the guard lives. An empty reporter means the
+// application's report.
+class OverrideExceptionReporter : ScopedHook<ExceptionReporter> {
+public:
+  explicit OverrideExceptionReporter(ExceptionReporter reporter);
+};
 
 // The text the report shows: the message with a full stop appended when its
 // last character sorts above ".".

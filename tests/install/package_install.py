@@ -100,6 +100,28 @@ def desktop_entry(root):
     return entries[0], parser["Desktop Entry"]
 
 
+def check_copyright(share, source):
+    """The copyright file in Debian's machine-readable form, with LICENSE's text whole."""
+    path = os.path.join(share, "doc", "yanzhou-search", "copyright")
+    require(os.path.isfile(path), f"the package has no {path}")
+    paragraphs = [paragraph.splitlines()
+                  for paragraph in open(path, encoding="utf-8").read().split("\n\n")]
+    require(paragraphs[0][0] ==
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+            f"the copyright file is not machine-readable: {paragraphs[0][0]!r}")
+    files = next((p for p in paragraphs if p[0] == "Files: *"), None)
+    require(files is not None and "License: Expat" in files and
+            any(line.startswith("Copyright: ") and len(line) > len("Copyright: ") for line in files),
+            f"no Files: * paragraph with a copyright and the Expat licence: {files}")
+    standalone = next((p for p in paragraphs if p[0] == "License: Expat"), None)
+    require(standalone is not None, "the Expat licence's text is missing")
+    licence = open(os.path.join(source, "LICENSE"), encoding="utf-8").read()
+    body = licence[licence.index("Permission is hereby granted"):].strip()
+    text = [" " + line if line else " ." for line in body.splitlines()]
+    require(standalone[1:] == text, "the licence text differs from LICENSE")
+    print(f"{os.path.join('doc', 'yanzhou-search', 'copyright')}: DEP-5, Expat, the text of LICENSE")
+
+
 def check_tree(root, source):
     path, entry = desktop_entry(root)
     run("desktop-file-validate", path)
@@ -121,6 +143,8 @@ def check_tree(root, source):
     for logo in ("logo1.bmp", "logo2.bmp"):
         if os.path.exists(os.path.join(source, "data", logo)):
             require(os.path.isfile(os.path.join(data, logo)), f"{logo} is not in {entry['Path']}")
+
+    check_copyright(share, source)
 
     icons = glob.glob(os.path.join(share, "icons", "hicolor", "*", "apps", entry["Icon"] + ".png"))
     require(icons, f"no icon named {entry['Icon']} in the hicolor theme")

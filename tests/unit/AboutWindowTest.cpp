@@ -91,6 +91,8 @@ class AboutWindowTest : public QObject {
 private:
   std::unique_ptr<TForm2> form;
   QList<vcl::MessageBoxShown> boxes;
+  const vcl::OverrideMessageBox boxRecorder{
+      [this](const vcl::MessageBoxShown &box) { boxes.append(box); }};
   std::unique_ptr<QTemporaryDir> folder;
   QString previousDirectory;
 
@@ -123,7 +125,6 @@ private slots:
 
   void init() {
     boxes.clear();
-    vcl::SetMessageBoxHook([this](const vcl::MessageBoxShown &box) { boxes.append(box); });
     about::LogoCounter = 1;
     EnterFolderWith({});
   }
@@ -132,7 +133,6 @@ private slots:
     form.reset();
     QVERIFY(QDir::setCurrent(previousDirectory));
     folder.reset();
-    vcl::SetMessageBoxHook({});
   }
 
   void startUpCreatesItHiddenWithItsTimerRunning() {
@@ -331,7 +331,13 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect frame = form->frameGeometry();
     const QImage picture = ui().Image1->Picture();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     form->ShowAbout();
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), &other); // it takes no focus
     QVERIFY(form->isVisible());
     QCOMPARE(form->frameGeometry(), frame);
     QCOMPARE(ui().Image1->Picture(), picture);

@@ -18,10 +18,9 @@ private:
     return interface != nullptr && interface->isValid() ? interface : nullptr;
   }
 
-  // The control of the bar that holds the keyboard focus, found as a screen
-  // reader finds it: the window's focused descendant, or the control of the
-  // bar around it (an editable combo box has an edit box of its own inside).
-  QObject *FocusedControl() const {
+  // What holds the keyboard focus as a screen reader finds it: the window's
+  // innermost focused descendant.
+  QAccessibleInterface *FocusedInterface() const {
     QAccessibleInterface *focused = Interface(form.get());
     for (int depth = 0; focused != nullptr && depth < 8; ++depth) {
       QAccessibleInterface *inner = focused->focusChild();
@@ -29,6 +28,14 @@ private:
         break;
       focused = inner;
     }
+    return focused;
+  }
+
+  // The control of the bar that holds the keyboard focus: the focused
+  // descendant, or the control of the bar around it (an editable combo box
+  // has an edit box of its own inside).
+  QObject *FocusedControl() const {
+    QAccessibleInterface *focused = FocusedInterface();
     while (focused != nullptr && focused->parent() != nullptr &&
            focused->parent()->object() != form->Controls().SkinForm1)
       focused = focused->parent();
@@ -89,6 +96,18 @@ private slots:
     QAccessibleInterface *engines = Interface(form->Controls().ComboBox1);
     QVERIFY(engines != nullptr);
     QCOMPARE(engines->text(QAccessible::Value), QStringLiteral("百度"));
+  }
+
+  // Tabbed into, the engine box's edit field holds the focus; a screen reader
+  // names it by what it is and reads the engine as its value.
+  void engineBoxFocusedIsNamedByItsPurpose() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(FocusedControl(), form->Controls().ComboBox1);
+    QAccessibleInterface *focused = FocusedInterface();
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->role(), QAccessible::EditableText);
+    QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("搜索引擎"));
+    QCOMPARE(focused->text(QAccessible::Value), QStringLiteral("百度"));
   }
 
   void skinButtonPressedByTheScreenReaderActsLikeAClick() {

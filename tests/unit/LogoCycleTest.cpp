@@ -162,7 +162,8 @@ TEST(LogoCycle, ReportsAFailingFileOnceUntilALoadSucceeds) {
 
 TEST(LogoCycle, ReportsThroughTheApplicationsExceptionReport) {
   std::vector<std::string> shown;
-  vcl::SetExceptionReporter([&shown](const std::string &text) { shown.push_back(text); });
+  const vcl::OverrideExceptionReporter recorder(
+      [&shown](const std::string &text) { shown.push_back(text); });
   LogoCounter = 1;
   LogoCycle cycle;
   const auto fail = [](const QString &) -> QImage {
@@ -172,8 +173,6 @@ TEST(LogoCycle, ReportsThroughTheApplicationsExceptionReport) {
   EXPECT_FALSE(cycle.Tick(fail));
   EXPECT_EQ(shown, std::vector<std::string>{"Bitmap image is not valid."});
   EXPECT_EQ(LogoCounter, 1);
-  vcl::SetExceptionReporter(
-      [](const std::string &text) { ADD_FAILURE() << "unexpected report: " << text; });
 }
 
 } // namespace

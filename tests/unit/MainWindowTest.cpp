@@ -5,6 +5,8 @@
 #include "ui_Unit1.h"
 #include "vcl/Dialogs.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,8 +27,22 @@ private:
   std::unique_ptr<TForm1> form;
   QList<vcl::MessageBoxShown> boxes;
   QList<Launch> launches;
+  const vcl::OverrideMessageBox boxRecorder{
+      [this](const vcl::MessageBoxShown &box) { boxes.append(box); }};
+  const shell::OverrideLauncher launchRecorder{
+      [this](const QString &program, const QStringList &arguments, const QProcessEnvironment &) {
+        launches.append({program, arguments});
+        return true;
+      }};
 
   const Ui::TForm1 &ui() const { return form->Controls(); }
+
+  QStringList EngineItems() const {
+    QStringList items;
+    for (int row = 0; row < ui().ComboBox1->count(); ++row)
+      items << ui().ComboBox1->itemText(row);
+    return items;
+  }
 
   void ClickSearch() { QTest::mouseClick(ui().SkinButton1, Qt::LeftButton, {}, QPoint(40, 16)); }
 
@@ -34,22 +50,12 @@ private slots:
   void init() {
     boxes.clear();
     launches.clear();
-    vcl::SetMessageBoxHook([this](const vcl::MessageBoxShown &box) { boxes.append(box); });
-    shell::SetLauncher([this](const QString &program, const QStringList &arguments,
-                              const QProcessEnvironment &) {
-      launches.append({program, arguments});
-      return true;
-    });
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
 
-  void cleanup() {
-    form.reset();
-    vcl::SetMessageBoxHook({});
-    shell::SetLauncher({});
-  }
+  void cleanup() { form.reset(); }
 
   void windowIsABorderlessTopmostStripAtItsPlace() {
     QCOMPARE(form->size(), QSize(350, 50));
@@ -143,6 +149,45 @@ private slots:
     QVERIFY(boxes.isEmpty());
     QVERIFY(launches.isEmpty());
     QVERIFY(form->isVisible());
+  }
+
+  // Typed text stays as typed and matches an engine only exactly; Enter
+  // adds nothing to the list.
+  void enterInTheEngineBoxChangesNeitherTheListNorTheText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("searches");
+    QTest::newRow("a name not listed") << "Baidu" << false;
+    QTest::newRow("a listed name in capitals") << "GOOGLE" << false;
+    QTest::newRow("a listed name in small letters") << "21cn" << false;
+    QTest::newRow("a listed name as listed") << "google" << true;
+  }
+
+  void enterInTheEngineBoxChangesNeitherTheListNorTheText() {
+    QFETCH(QString, typed);
+    QFETCH(bool, searches);
+    QComboBox *engines = ui().ComboBox1;
+    const QStringList items = EngineItems();
+
+    engines->lineEdit()->clear();
+    QTest::keyClicks(engines->lineEdit(), typed);
+    QTest::keyClick(engines->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(engines->lineEdit(), Qt::Key_Enter);
+    QCOMPARE(engines->currentText(), typed);
+    QCOMPARE(EngineItems(), items);
+
+    QTest::keyClicks(ui().Edit1, QStringLiteral("x"));
+    ClickSearch();
+    QCOMPARE(launches.size(), searches ? 1 : 0);
+    QCOMPARE(engines->currentText(), typed);
+  }
+
+  void engineListItemsAreThirteenPixelsHigh() {
+    QComboBox *engines = ui().ComboBox1;
+    engines->showPopup();
+    QTRY_VERIFY(engines->view()->isVisible());
+    for (int row = 0; row < engines->count(); ++row)
+      QCOMPARE(engines->view()->visualRect(engines->model()->index(row, 0)).height(), 13);
+    engines->hidePopup();
   }
 
   void closeButtonClosesTheWindow() {

@@ -23,16 +23,55 @@ TEST(ExceptionReport, AppendsAFullStopAfterCharactersAboveIt) {
 
 TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
   std::vector<std::string> reports;
-  vcl::SetExceptionReporter([&](const std::string &text) { reports.push_back(text); });
+  const vcl::OverrideExceptionReporter recorder(
+      [&](const std::string &text) { reports.push_back(text); });
   bool after = false;
   vcl::RunHandler(
       [] { throw std::runtime_error("Cannot open file \"/x/logo1.bmp\". No such file"); });
   vcl::RunHandler([] { throw 42; });
   vcl::RunHandler([&] { after = true; });
-  vcl::SetExceptionReporter({});
   EXPECT_EQ(reports, (std::vector<std::string>{"Cannot open file \"/x/logo1.bmp\". No such file.",
                                                "Unknown exception."}));
   EXPECT_TRUE(after);
+}
+
+// Which report a handler's exception reaches as guards begin and end: the
+// innermost reporter that is not empty, then the application's, then stderr.
+TEST(ExceptionReport, GuardsPutBackTheReportTheyFound) {
+  std::vector<std::string> reports;
+  const auto reportTo = [&reports](const std::string &who) {
+    return [&reports, who](const std::string &text) { reports.push_back(who + ": " + text); };
+  };
+  const auto fail = [](const char *what) {
+    vcl::RunHandler([what] { throw std::runtime_error(what); });
+  };
+
+  testing::internal::CaptureStderr();
+  fail("before the application");
+  {
+    const vcl::ApplicationExceptionReport application(reportTo("application"));
+    fail("one");
+    {
+      const vcl::OverrideExceptionReporter outer(reportTo("outer"));
+      fail("two");
+      {
+        const vcl::OverrideExceptionReporter inner(reportTo("inner"));
+        fail("three");
+      }
+      fail("four");
+      {
+        const vcl::OverrideExceptionReporter empty({});
+        fail("five");
+      }
+    }
+    fail("six");
+  }
+  fail("after the application");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "before the application.\nafter the application.\n");
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"application: one.", "outer: two.", "inner: three.",
+                                      "outer: four.", "application: five.", "application: six."}));
 }
 
 TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {

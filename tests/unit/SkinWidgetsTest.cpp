@@ -80,10 +80,7 @@ class SkinWidgetsTest : public QObject {
 
 private slots:
   void init() { m_bar = std::make_unique<Bar>(); }
-  void cleanup() {
-    m_bar.reset();
-    vcl::SetExceptionReporter([](const std::string &) {});
-  }
+  void cleanup() { m_bar.reset(); }
 
   void engineServesTheSkinGraphics_data();
   void engineServesTheSkinGraphics();
@@ -203,7 +200,7 @@ void SkinWidgetsTest::buttonShowsTheFaceOfItsState_data() {
   QTest::addColumn<int>("face");
   QTest::newRow("normal") << "normal" << 0;
   QTest::newRow("pressed") << "pressed" << 1;
-  QTest::newRow("pressed, pointer moved off") << "pressed off" << 0;
+  QTest::newRow("pressed, pointer moved off") << "pressed off" << 1;
   QTest::newRow("disabled") << "disabled" << 2;
   QTest::newRow("disabled while down") << "disabled down" << 3;
   QTest::newRow("pointer over") << "over" << 4;
@@ -274,7 +271,7 @@ void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt() {
 void SkinWidgetsTest::handlerExceptionIsReportedNotPropagated() {
   QVERIFY(m_bar->Show());
   QStringList reports;
-  vcl::SetExceptionReporter(
+  const vcl::OverrideExceptionReporter recorder(
       [&](const std::string &message) { reports << QString::fromStdString(message); });
   connect(m_bar->search, &TSkinButton::clicked, this,
           [] { throw vcl::EFOpenError("Cannot open file \"x\""); });

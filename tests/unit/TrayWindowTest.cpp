@@ -62,17 +62,17 @@ class TrayWindowTest : public QObject {
 private:
   QList<NotifyCall> calls;
   bool notificationAreaAccepts = true;
+  const shell::OverrideNotifyIconService recorder{
+      [this](std::uint32_t message, std::span<const std::uint8_t> record) {
+        calls.append({message, Bytes(record.begin(), record.end())});
+        return notificationAreaAccepts;
+      }};
+  // The about window's logo files are not here; its reports of that stay
+  // off the screen.
+  const vcl::OverrideMessageBox quietBoxes{[](const vcl::MessageBoxShown &) {}};
 
   const Ui::TForm1 &ui() const { return Form1->Controls(); }
   QString N1() const { return ui().N1->text(); }
-
-  void UseRecorder() {
-    shell::SetNotifyIconService(
-        [this](std::uint32_t message, std::span<const std::uint8_t> record) {
-          calls.append({message, Bytes(record.begin(), record.end())});
-          return notificationAreaAccepts;
-        });
-  }
 
   void ClickMinimise() { QTest::mouseClick(ui().SkinButton2, Qt::LeftButton, {}, QPoint(7, 9)); }
 
@@ -80,16 +80,12 @@ private slots:
   void initTestCase() {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
-    // The about window's logo files are not here; keep its reports of
-    // that off the screen.
-    vcl::SetMessageBoxHook([](const vcl::MessageBoxShown &) {});
   }
 
   void init() {
     calls.clear();
     notificationAreaAccepts = true;
     Form2->hide();
-    UseRecorder();
     Form1->Controls().N1->setText(OnScreen());
     Form1->setWindowState(Qt::WindowNoState);
     Form1->show();
@@ -98,7 +94,6 @@ private slots:
 
   void cleanup() {
     ui().PopupMenu1->hide();
-    shell::SetNotifyIconService({});
   }
 
   void minimiseButtonPutsTheBarIntoTheTrayAndN1BringsItBack() {
@@ -153,7 +148,7 @@ private slots:
   }
 
   void withoutANotificationAreaTheRealServiceRefusesAndTheBarStaysReachable() {
-    shell::SetNotifyIconService({});
+    const shell::OverrideNotifyIconService realNotificationArea({});
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     ClickMinimise();
     QVERIFY(Form1->isVisible());
@@ -232,7 +227,7 @@ private slots:
   }
 
   void notificationAreaRefusesMalformedRecordsAndUnknownIcons() {
-    shell::SetNotifyIconService({});
+    const shell::OverrideNotifyIconService realNotificationArea({});
     const Bytes good = Record();
     const Bytes cases[] = {Record(88, 87), Record(88, 89), Record(0), Record(504), Bytes{}};
     for (const Bytes &record : cases) {
