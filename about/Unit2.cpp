@@ -1,11 +1,13 @@
 #include "Unit2.h"
 
-#include "BitmapFile.h"
+#include "BitmapMemory.h"
 #include "BuiltInLogo.h"
 #include "ui_Unit2.h"
 
 #include <QIcon>
 #include <QPixmap>
+
+#include <memory>
 
 TForm2 *Form2 = nullptr;
 
@@ -21,7 +23,11 @@ QIcon AboutIcon(const QImage &logo) {
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm2>()) {
-  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"), about::LoadBitmapFile);
+  // The logo tick loads the same two files every second: read them each
+  // time, but decode only bytes that were not decoded before.
+  vcl::TImage::RegisterFileFormat(
+      QStringLiteral("bmp"), [memory = std::make_shared<about::BitmapMemory>()](
+                                 const QString &fileName) { return memory->Load(fileName); });
   ui->setupUi(this);
   // The text column starts a few pixels inside the picture box; keep the
   // labels' text above the picture.
