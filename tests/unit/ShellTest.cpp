@@ -19,7 +19,7 @@ namespace {
 // its arguments (each ended by a NUL), its environment, its session id and
 // its open descriptors.
 constexpr const char *kRecorder = R"(#!/bin/sh
-out="$(dirname "$0")/records/$$"
+out="$(dirname "$0")/../records/$$"
 printf '%s\0' "$@" > "$out.args"
 env > "$out.env"
 read -r stat < /proc/$$/stat
