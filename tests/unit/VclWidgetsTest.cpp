@@ -99,6 +99,27 @@ private slots:
     QCOMPARE(image.Picture(), OnePixel(qRgb(10, 20, 30)));
   }
 
+  void deferredPictureIsMadeOnceWhenFirstNeededOrNeverIfReplaced() {
+    int made = 0;
+    const auto make = [&made] {
+      ++made;
+      return FourColours();
+    };
+    vcl::TImage painted;
+    painted.resize(2, 2);
+    painted.SetPicture(vcl::TImage::PictureMaker(make));
+    QCOMPARE(made, 0);
+    QCOMPARE(painted.grab().toImage().convertToFormat(QImage::Format_RGB32), FourColours());
+    QCOMPARE(painted.Picture(), FourColours());
+    QCOMPARE(made, 1);
+
+    vcl::TImage replaced;
+    replaced.SetPicture(vcl::TImage::PictureMaker(make));
+    replaced.SetPicture(OnePixel(qRgb(1, 2, 3)));
+    QCOMPARE(replaced.Picture(), OnePixel(qRgb(1, 2, 3)));
+    QCOMPARE(made, 1);
+  }
+
   void stretchedPictureFillsTheBox() {
     vcl::TImage image;
     image.resize(20, 10);
