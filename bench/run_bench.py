@@ -295,6 +295,8 @@ def watch_start(session, programs, argv, cwd, stdin):
 
 
 BARE_LABEL = "bare Qt + Chinese label"
+BARE_TIMER = "bare Qt + empty 1 s timer"
+BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"
 
 
 def bench_startup(programs, runs):
@@ -434,7 +436,9 @@ def bench_idle(programs, pairs, seconds):
             session = session_with()
             cwd = logo_folder(session)
             for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
-                                    ("label", programs.bare, ("--label",))):
+                                    ("label", programs.bare, ("--label",)),
+                                    ("timer", programs.bare, ("--timers", "1000")),
+                                    ("timers", programs.bare, ("--timers", "1000,50"))):
                 app = run_app(session, exe, cwd=cwd, args=args)
                 w = Watched(kind, app.pid, time.monotonic())
                 w.app, w.session = app, session
@@ -469,7 +473,7 @@ def bench_idle(programs, pairs, seconds):
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
-    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "hidden", "about")
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "hidden", "about")
               for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
     for w in watched:
         for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
@@ -491,10 +495,14 @@ def bench_idle(programs, pairs, seconds):
             s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=20)),
         Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
+            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up"),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=60)),
         Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
+            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups"),
         Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
