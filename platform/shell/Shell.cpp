@@ -47,9 +47,11 @@ bool StartLauncher(const QString &address) {
   static const std::string kLauncher = "xdg-open";
   const int error = StartDetachedProcess(kLauncher, {address.toStdString()}, *LaunchEnvironment());
   if (error == ENOENT)
-    Complain(QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address));
+    Complain(
+        QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address));
   else if (error != 0)
-    Complain(QStringLiteral("cannot start xdg-open: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    Complain(QStringLiteral("cannot start xdg-open: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(error))));
   return error == 0;
 }
 
@@ -78,7 +80,8 @@ bool ShellExecuteA(WId /*owner*/, const char * /*operation*/, const char *file,
   if (!LaunchEnvironment())
     RememberLaunchEnvironment();
   if (TestLauncher())
-    return TestLauncher()(QStringLiteral("xdg-open"), {address}, ToProcessEnvironment(*LaunchEnvironment()));
+    return TestLauncher()(QStringLiteral("xdg-open"), {address},
+                          ToProcessEnvironment(*LaunchEnvironment()));
   return StartLauncher(address);
 }
 

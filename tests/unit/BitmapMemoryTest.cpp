@@ -1,5 +1,5 @@
-#include "BitmapFile.h"
 #include "BitmapMemory.h"
+#include "BitmapFile.h"
 #include "vcl/Exceptions.h"
 
 #include <QDir>
@@ -46,8 +46,8 @@ TEST_F(BitmapMemoryTest, DecodesOnlyBytesItHasNotDecodedForThatName) {
     const QImage &shown;
     std::size_t decodes;
   } steps[] = {
-      {"a.bmp", {}, day, 1},   {"b.bmp", {}, night, 2},         {"a.bmp", {}, day, 2},
-      {"b.bmp", {}, night, 2}, {"a.bmp", Shipped(2), night, 3}, {"a.bmp", {}, night, 3},
+      {"a.bmp", {}, day, 1},         {"b.bmp", {}, night, 2},         {"a.bmp", {}, day, 2},
+      {"b.bmp", {}, night, 2},       {"a.bmp", Shipped(2), night, 3}, {"a.bmp", {}, night, 3},
       {"c.bmp", Shipped(1), day, 4}, // a third name: "b.bmp" is forgotten
       {"b.bmp", {}, night, 5},
   };

@@ -59,7 +59,8 @@ private:
     return QDir(Records()).entryList({QStringLiteral("*.done")}, QDir::Files, QDir::Name);
   }
   QByteArray Record(const QString &done, const char *kind) const {
-    QFile file(Records() + '/' + QString(done).replace(QLatin1String(".done"), QLatin1String(kind)));
+    QFile file(Records() + '/' +
+               QString(done).replace(QLatin1String(".done"), QLatin1String(kind)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   static bool Open(const char *address) {
@@ -149,8 +150,9 @@ private slots:
     QVERIFY(captured.open(QIODevice::ReadOnly));
     const QByteArray text = captured.readAll();
     QCOMPARE(text.count('\n'), 1);
-    QVERIFY2(text.startsWith("yanzhou-search: cannot open http://example.com/: xdg-open was not found"),
-             text.constData());
+    QVERIFY2(
+        text.startsWith("yanzhou-search: cannot open http://example.com/: xdg-open was not found"),
+        text.constData());
     QCOMPARE(Children(), QList<int>());
   }
 };
