@@ -302,4 +302,8 @@ QImage LoadBitmapFile(const QString &fileName) {
   return DecodeBitmap(ReadWholeFile(fileName));
 }
 
+QByteArray ReadBitmapFile(const QString &fileName) {
+  return ReadWholeFile(fileName);
+}
+
 } // namespace about

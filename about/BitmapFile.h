@@ -34,4 +34,9 @@ QImage DecodeBitmap(const QByteArray &bytes);
 // vcl::EInvalidGraphic(kInvalidBitmapMessage).
 QImage LoadBitmapFile(const QString &fileName);
 
+// The reading half of LoadBitmapFile: the file's bytes, with the same
+// exceptions for a file that cannot be opened or read or is no regular file
+// of a bitmap's size. LoadBitmapFile(name) is DecodeBitmap(ReadBitmapFile(name)).
+QByteArray ReadBitmapFile(const QString &fileName);
+
 } // namespace about

@@ -1,34 +1,44 @@
 #include "Unit2.h"
 
-#include "BitmapFile.h"
+#include "BitmapMemory.h"
 #include "BuiltInLogo.h"
 #include "ui_Unit2.h"
+#include "vcl/DeferredIcon.h"
 
 #include <QIcon>
 #include <QPixmap>
+
+#include <memory>
 
 TForm2 *Form2 = nullptr;
 
 namespace {
 
 // The window's icon: the built-in logo at 64 x 64 in 256 colours.
-QIcon AboutIcon(const QImage &logo) {
-  const QImage icon = logo.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+QPixmap AboutIcon() {
+  const QImage icon = about::BuiltInLogo()
+                          .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                           .convertToFormat(QImage::Format_Indexed8);
-  return QIcon(QPixmap::fromImage(icon));
+  return QPixmap::fromImage(icon);
 }
 
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm2>()) {
-  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"), about::LoadBitmapFile);
+  // The logo tick loads the same two files every second: read them each
+  // time, but decode only bytes that were not decoded before.
+  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"),
+                                  [memory = std::make_shared<about::BitmapMemory>()](
+                                      const QString &fileName) { return memory->Load(fileName); });
   ui->setupUi(this);
   // The text column starts a few pixels inside the picture box; keep the
   // labels' text above the picture.
   ui->Image1->lower();
-  const QImage logo = about::BuiltInLogo();
-  ui->Image1->SetPicture(logo);
-  setWindowIcon(AboutIcon(logo));
+  // The window is hidden at start-up and the first logo tick replaces the
+  // built-in logo: neither it nor the icon made from it is decoded unless
+  // the window is shown.
+  ui->Image1->SetPicture(vcl::TImage::PictureMaker(about::BuiltInLogo));
+  setWindowIcon(vcl::DeferredIcon(QSize(64, 64), AboutIcon));
   Load();
 }
 

@@ -76,6 +76,21 @@ class Series:
 
 
 @dataclass
+class Target:
+    """What a figure should reach: a ratio to its reference at most `ratio`,
+    or a median of ours at most `value` (in the row's unit)."""
+    ratio: float = None
+    value: float = None
+    below: bool = False  # strictly below the limit
+
+    def describe(self, unit):
+        sign = "<" if self.below else "≤"
+        if self.ratio is not None:
+            return f"{sign} {self.ratio:g}×"
+        return f"{sign} {self.value:g} {unit}"
+
+
+@dataclass
 class Row:
     figure: str
     unit: str
@@ -84,6 +99,20 @@ class Row:
     reference: Series = None
     digits: int = 1
     note: str = ""
+    target: Target = None
+
+    def target_text(self):
+        if self.target is None:
+            return "—"
+        measured = self.ratio() if self.target.ratio is not None else self.ours.median
+        limit = self.target.ratio if self.target.ratio is not None else self.target.value
+        if measured is None:
+            verdict = "not measured"
+        elif measured < limit or (measured == limit and not self.target.below):
+            verdict = "met"
+        else:
+            verdict = "not met"
+        return f"{self.target.describe(self.unit)}: {verdict}"
 
     def ratio(self):
         if self.reference is None or self.ours.median is None or self.reference.median is None:
@@ -113,8 +142,9 @@ def runs_text(row):
 
 
 def table(rows):
-    lines = ["| figure | unit | ours: median (min–max) | reference | reference: median (min–max) | ratio | runs |",
-             "|---|---|---|---|---|---|---|"]
+    lines = ["| figure | unit | ours: median (min–max) | reference | reference: median (min–max) | ratio | target "
+             "| runs |",
+             "|---|---|---|---|---|---|---|---|"]
     for row in rows:
         ratio = row.ratio()
         if ratio is not None:
@@ -125,7 +155,7 @@ def table(rows):
             ratio_text = "—"
         figure = row.figure + (f" ({row.note})" if row.note else "")
         lines.append(f"| {figure} | {row.unit} | {fmt(row.ours, row.digits)} | {row.reference_name or '—'} | "
-                     f"{fmt(row.reference, row.digits)} | {ratio_text} | {runs_text(row)} |")
+                     f"{fmt(row.reference, row.digits)} | {ratio_text} | {row.target_text()} | {runs_text(row)} |")
     return "\n".join(lines)
 
 
@@ -265,6 +295,8 @@ def watch_start(session, programs, argv, cwd, stdin):
 
 
 BARE_LABEL = "bare Qt + Chinese label"
+BARE_TIMER = "bare Qt + empty 1 s timer"
+BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"
 
 
 def bench_startup(programs, runs):
@@ -293,10 +325,13 @@ def bench_startup(programs, runs):
                 if outcome and outcome[3]:
                     late[name] += 1
     rows = []
+    targets = {("start-up to first paint", BARE_LABEL): Target(ratio=1.05),
+               ("start-up to first paint", "rofi -dmenu"): Target(ratio=1.0, below=True)}
     for figure, series in (("start-up to window mapped", mapped), ("start-up to first paint", painted)):
         for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL):
             rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1,
-                            note="context" if reference == BARE_LABEL else ""))
+                            note="context" if reference == BARE_LABEL else "",
+                            target=targets.get((figure, reference))))
     for reference in ("bare Qt", BARE_LABEL):
         rows.append(Row("CPU time used until the first paint", "ms", cpu["bar"], reference, cpu[reference],
                         digits=1, note="context" if reference == BARE_LABEL else ""))
@@ -401,7 +436,9 @@ def bench_idle(programs, pairs, seconds):
             session = session_with()
             cwd = logo_folder(session)
             for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
-                                    ("label", programs.bare, ("--label",))):
+                                    ("label", programs.bare, ("--label",)),
+                                    ("timer", programs.bare, ("--timers", "1000")),
+                                    ("timers", programs.bare, ("--timers", "1000,50"))):
                 app = run_app(session, exe, cwd=cwd, args=args)
                 w = Watched(kind, app.pid, time.monotonic())
                 w.app, w.session = app, session
@@ -436,7 +473,7 @@ def bench_idle(programs, pairs, seconds):
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
-    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "hidden", "about")
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "hidden", "about")
               for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
     for w in watched:
         for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
@@ -451,17 +488,21 @@ def bench_idle(programs, pairs, seconds):
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], "bare Qt",
             s[("bare", "rss_mib")]),
         Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], BARE_LABEL,
-            s[("label", "hwm_mib")], note="context"),
+            s[("label", "hwm_mib")], note="context", target=Target(ratio=1.08)),
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], BARE_LABEL,
             s[("label", "rss_mib")], note="context"),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], "bare Qt",
-            s[("bare", "cpu_ms_per_min")], digits=0),
+            s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=20)),
         Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
+            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up"),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
-            s[("bare", "cpu_ms_per_min")], digits=0),
+            s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=60)),
         Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
+            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups"),
         Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
@@ -554,7 +595,8 @@ def bench_click(programs, runs):
             found = read_stamps(records)
             handler.add((found[i][0] - started) / 1e6 if len(found) > i else None)
     return [
-        Row("click on the search button to launcher started", "ms", ours, "bare Qt button", reference, digits=2),
+        Row("click on the search button to launcher started", "ms", ours, "bare Qt button", reference, digits=2,
+            target=Target(ratio=0.4)),
         Row("real xdg-open started to browser (handler) started", "ms", handler,
             note="context: the desktop's part, not ours", digits=1),
     ]
@@ -593,7 +635,9 @@ def bench_address(programs, repetitions):
         label = labels.get(arg, arg)
         if arg == "2":
             label += f" ({size:,} bytes)"
-        rows.append(Row(f"{what}, {label}", "ns/call", per_call, digits=0 if per_call.median > 100 else 1))
+        target = Target(value=2000) if what == "text::ToCp936" and arg == "0" else None
+        rows.append(Row(f"{what}, {label}", "ns/call", per_call, digits=0 if per_call.median > 100 else 1,
+                        target=target))
         rows.append(Row(f"{what}, {label}", "ns/byte", per_byte, digits=2))
     return rows
 

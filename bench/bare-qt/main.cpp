@@ -8,11 +8,16 @@
 //   yz-bench-bare-qt --launch ADDRESS  the window is one push button that
 //                                      starts "xdg-open ADDRESS" when clicked
 //                                      (the reference for click to launcher)
+//   yz-bench-bare-qt --timers MS,...   the window runs one empty timer per
+//                                      interval given (what a Qt program
+//                                      pays to wake that often, the floor of
+//                                      the idle figures)
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char *argv[]) {
@@ -30,6 +35,13 @@ int main(int argc, char *argv[]) {
   if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--label")) {
     auto *label = new QLabel(QStringLiteral("岩舟搜索 百度"), &window);
     label->setGeometry(8, 16, 334, 20);
+  }
+  if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--timers")) {
+    for (const QString &interval : arguments.at(2).split(QLatin1Char(','))) {
+      auto *timer = new QTimer(&window);
+      QObject::connect(timer, &QTimer::timeout, [] {});
+      timer->start(interval.toInt());
+    }
   }
   window.show();
   return QApplication::exec();

@@ -1,21 +1,37 @@
 #include "Shell.h"
 
+#include "DetachedProcess.h"
 #include "text/Codepage936.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace shell {
 namespace {
 
-std::optional<QProcessEnvironment> &LaunchEnvironment() {
-  static std::optional<QProcessEnvironment> environment;
+using Environment = std::vector<std::string>;
+
+std::optional<Environment> &LaunchEnvironment() {
+  static std::optional<Environment> environment;
   return environment;
+}
+
+QProcessEnvironment ToProcessEnvironment(const Environment &environment) {
+  QProcessEnvironment converted;
+  for (const std::string &entry : environment) {
+    const auto equals = entry.find('=');
+    if (equals != std::string::npos)
+      converted.insert(QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(equals)),
+                       QString::fromLocal8Bit(entry.substr(equals + 1)));
+  }
+  return converted;
 }
 
 Launcher &TestLauncher() {
@@ -27,22 +43,26 @@ void Complain(const QString &what) {
   std::fprintf(stderr, "yanzhou-search: %s\n", qUtf8Printable(what));
 }
 
-bool StartDetached(const QString &program, const QStringList &arguments,
-                   const QProcessEnvironment &environment) {
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments(arguments);
-  process.setProcessEnvironment(environment);
-  process.setStandardInputFile(QProcess::nullDevice());
-  if (process.startDetached())
-    return true;
-  Complain(QStringLiteral("cannot start %1: %2").arg(program, process.errorString()));
-  return false;
+bool StartLauncher(const QString &address) {
+  static const std::string kLauncher = "xdg-open";
+  const int error = StartDetachedProcess(kLauncher, {address.toStdString()}, *LaunchEnvironment());
+  if (error == ENOENT)
+    Complain(
+        QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address));
+  else if (error != 0)
+    Complain(QStringLiteral("cannot start xdg-open: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(error))));
+  return error == 0;
 }
 
 } // namespace
 
-void RememberLaunchEnvironment() { LaunchEnvironment() = QProcessEnvironment::systemEnvironment(); }
+void RememberLaunchEnvironment() {
+  Environment environment;
+  for (char **entry = environ; *entry != nullptr; ++entry)
+    environment.emplace_back(*entry);
+  LaunchEnvironment() = std::move(environment);
+}
 
 OverrideLauncher::OverrideLauncher(Launcher launcher)
     : ScopedHook(TestLauncher(), std::move(launcher)) {}
@@ -60,16 +80,10 @@ bool ShellExecuteA(WId /*owner*/, const char * /*operation*/, const char *file,
   }
   if (!LaunchEnvironment())
     RememberLaunchEnvironment();
-  const QStringList arguments{address};
   if (TestLauncher())
-    return TestLauncher()(QStringLiteral("xdg-open"), arguments, *LaunchEnvironment());
-
-  const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (launcher.isEmpty()) {
-    Complain(QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address));
-    return false;
-  }
-  return StartDetached(launcher, arguments, *LaunchEnvironment());
+    return TestLauncher()(QStringLiteral("xdg-open"), {address},
+                          ToProcessEnvironment(*LaunchEnvironment()));
+  return StartLauncher(address);
 }
 
 } // namespace shell

@@ -57,6 +57,26 @@ private:
   iconv_t cd_;
 };
 
+// Opening a converter makes glibc load its conversion modules, which costs
+// far more than converting a query, so each thread keeps its converters open.
+// Every conversion resets a converter's state before it starts.
+Converter &Cp936Encoder() {
+  thread_local Converter converter("CP936", "UTF-32LE");
+  return converter;
+}
+Converter &Gb18030Encoder() {
+  thread_local Converter converter("GB18030", "UTF-32LE");
+  return converter;
+}
+Converter &Cp936Decoder() {
+  thread_local Converter converter("UTF-32LE", "CP936");
+  return converter;
+}
+Converter &Gb18030Decoder() {
+  thread_local Converter converter("UTF-32LE", "GB18030");
+  return converter;
+}
+
 constexpr size_t kUcs4Width = 4;
 
 // Code page 936 gives 24 two-byte codes to private-use code points, and the
@@ -174,8 +194,8 @@ std::string ToCp936(QStringView unicode) {
   const QList<uint> codePoints = unicode.toUcs4();
   const std::span<const uint> all(codePoints.constData(), static_cast<size_t>(codePoints.size()));
 
-  Converter cp936("CP936", "UTF-32LE");
-  Converter gb18030("GB18030", "UTF-32LE");
+  Converter &cp936 = Cp936Encoder();
+  Converter &gb18030 = Gb18030Encoder();
   std::string out;
   out.reserve(all.size() * 2);
   auto run = all.begin();
@@ -194,8 +214,8 @@ QString FromCp936(std::string_view bytes) {
   const char *in = bytes.data();
   size_t inLeft = bytes.size();
 
-  Converter cp936("UTF-32LE", "CP936");
-  Converter gb18030("UTF-32LE", "GB18030");
+  Converter &cp936 = Cp936Decoder();
+  Converter &gb18030 = Gb18030Decoder();
   std::string ucs4;
   ucs4.reserve(inLeft * kUcs4Width);
   while (cp936.Convert(in, inLeft, ucs4) != 0) {

@@ -3,10 +3,31 @@
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QMetaMethod>
+#include <QMoveEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QVariant>
 
 namespace vcl {
+
+namespace {
+
+// Lets the children of `parent` that meet `visible` (in the window's
+// coordinates) repaint, and stops those that do not, with all they hold.
+void PaintOnlyWhatCanBeSeen(QWidget *parent, QWidget *window, const QRect &visible) {
+  for (QObject *object : parent->children()) {
+    auto *child = qobject_cast<QWidget *>(object);
+    if (child == nullptr || child->isWindow())
+      continue;
+    const bool seen = QRect(child->mapTo(window, QPoint(0, 0)), child->size()).intersects(visible);
+    if (child->updatesEnabled() != seen)
+      child->setUpdatesEnabled(seen); // enabling repaints the child
+    if (seen)
+      PaintOnlyWhatCanBeSeen(child, window, visible);
+  }
+}
+
+} // namespace
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
@@ -59,6 +80,14 @@ void TForm::enterEvent(QEnterEvent *event) {
 void TForm::leaveEvent(QEvent *event) {
   QWidget::leaveEvent(event);
   CMMouseLeave();
+}
+
+void TForm::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  if (!isWindow() || screen() == nullptr)
+    return;
+  const QRect screens = screen()->virtualGeometry();
+  PaintOnlyWhatCanBeSeen(this, this, screens.translated(-geometry().topLeft()));
 }
 
 } // namespace vcl

@@ -40,6 +40,11 @@ protected:
   virtual void CMMouseLeave() {}
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
+
+  // Controls that the move put wholly off the screens are not repainted
+  // until a move brings them back (a text cursor blinking in a window slid
+  // out of sight would otherwise repaint it twice a second).
+  void moveEvent(QMoveEvent *event) override;
 };
 
 } // namespace vcl

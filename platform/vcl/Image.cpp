@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QPainter>
 
+#include <utility>
+
 namespace vcl {
 namespace {
 
@@ -30,8 +32,23 @@ QImage TImage::ReadPictureFile(const QString &fileName) {
   return (*format)(fileName);
 }
 
+const QImage &TImage::Picture() const {
+  if (make_) {
+    const PictureMaker make = std::exchange(make_, {});
+    picture_ = make();
+  }
+  return picture_;
+}
+
 void TImage::SetPicture(const QImage &picture) {
+  make_ = {};
   picture_ = picture;
+  update();
+}
+
+void TImage::SetPicture(PictureMaker make) {
+  picture_ = QImage();
+  make_ = std::move(make);
   update();
 }
 
@@ -45,14 +62,15 @@ void TImage::SetStretch(bool stretch) {
 }
 
 void TImage::paintEvent(QPaintEvent * /*event*/) {
-  if (picture_.isNull())
+  const QImage &picture = Picture();
+  if (picture.isNull())
     return;
   QPainter painter(this);
   if (stretch_) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture_);
+    painter.drawImage(rect(), picture);
   } else {
-    painter.drawImage(QPoint(0, 0), picture_);
+    painter.drawImage(QPoint(0, 0), picture);
   }
 }
 

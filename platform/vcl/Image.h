@@ -28,8 +28,13 @@ public:
   //   Unknown picture file extension (.<extension>)
   static QImage ReadPictureFile(const QString &fileName);
 
-  const QImage &Picture() const { return picture_; }
+  const QImage &Picture() const;
   void SetPicture(const QImage &picture);
+
+  // A picture made only when it is first painted or asked for; a picture
+  // set before that replaces it unmade.
+  using PictureMaker = std::function<QImage()>;
+  void SetPicture(PictureMaker make);
 
   // ReadPictureFile, then shows the new picture. When reading throws, the
   // exception passes on and the old picture stays.
@@ -42,7 +47,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  QImage picture_;
+  mutable QImage picture_;
+  mutable PictureMaker make_;
   bool stretch_ = false;
 };
 

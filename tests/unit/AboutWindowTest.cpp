@@ -274,6 +274,45 @@ private slots:
     QVERIFY(boxes.isEmpty());
   }
 
+  void eachTickReadsItsFileAgainSoChangesShowAtOnce() {
+    EnterFolderWith({1, 2});
+    MakeQuietForm();
+    const QImage day = ShippedLogo(1);
+    const QImage night = ShippedLogo(2);
+    form->Timer1Timer();
+    form->Timer1Timer();
+    const auto replace = [](const QString &name, const QByteArray &bytes) {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(file.write(bytes), bytes.size());
+    };
+    QFile original(ShippedLogoPath(2));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray nightBytes = original.readAll();
+
+    // logo1.bmp now holds the second picture: the next tick shows it.
+    replace(QStringLiteral("logo1.bmp"), nightBytes);
+    form->Timer1Timer();
+    QCOMPARE(ui().Image1->Picture(), night);
+    QCOMPARE(about::LogoCounter, 4);
+
+    // A broken, then a missing logo2.bmp fails on the tick that tries it.
+    replace(QStringLiteral("logo2.bmp"), nightBytes.left(200));
+    form->Timer1Timer();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Bitmap image is not valid."));
+    QVERIFY(QFile::remove(QStringLiteral("logo2.bmp")));
+    form->Timer1Timer();
+    QCOMPARE(about::LogoCounter, 4);
+    QCOMPARE(ui().Image1->Picture(), night);
+
+    // Back in place, with the first picture this time.
+    QVERIFY(QFile::copy(ShippedLogoPath(1), QStringLiteral("logo2.bmp")));
+    form->Timer1Timer();
+    QCOMPARE(ui().Image1->Picture(), day);
+    QCOMPARE(about::LogoCounter, 5);
+  }
+
   void timerTicksOnItsOwnWhileTheWindowIsHidden() {
     EnterFolderWith({1, 2});
     form = std::make_unique<TForm2>();

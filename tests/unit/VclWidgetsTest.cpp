@@ -23,6 +23,16 @@ QImage OnePixel(QRgb colour) {
   return picture;
 }
 
+// Counts its paint events.
+class PaintCounter : public QWidget {
+public:
+  using QWidget::QWidget;
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent * /*event*/) override { ++paints; }
+};
+
 // A form whose declared settings are given as dynamic properties.
 class DeclaredForm : public vcl::TForm {
 public:
@@ -87,6 +97,27 @@ private slots:
     QCOMPARE(image.Picture(), FourColours());
     image.LoadFromFile(QStringLiteral("good.tst"));
     QCOMPARE(image.Picture(), OnePixel(qRgb(10, 20, 30)));
+  }
+
+  void deferredPictureIsMadeOnceWhenFirstNeededOrNeverIfReplaced() {
+    int made = 0;
+    const auto make = [&made] {
+      ++made;
+      return FourColours();
+    };
+    vcl::TImage painted;
+    painted.resize(2, 2);
+    painted.SetPicture(vcl::TImage::PictureMaker(make));
+    QCOMPARE(made, 0);
+    QCOMPARE(painted.grab().toImage().convertToFormat(QImage::Format_RGB32), FourColours());
+    QCOMPARE(painted.Picture(), FourColours());
+    QCOMPARE(made, 1);
+
+    vcl::TImage replaced;
+    replaced.SetPicture(vcl::TImage::PictureMaker(make));
+    replaced.SetPicture(OnePixel(qRgb(1, 2, 3)));
+    QCOMPARE(replaced.Picture(), OnePixel(qRgb(1, 2, 3)));
+    QCOMPARE(made, 1);
   }
 
   void stretchedPictureFillsTheBox() {
@@ -183,6 +214,32 @@ private slots:
     const DeclaredForm sizeable("bsSizeable", nullptr);
     QCOMPARE(sizeable.windowType(), Qt::Window);
     QVERIFY(sizeable.maximumSize() != QSize(120, 80));
+  }
+
+  void controlsMovedOffTheScreensRepaintOnlyOnceBackOnThem() {
+    DeclaredForm form("bsNone", nullptr); // 120 x 80
+    auto *panel = new QWidget(&form);
+    panel->setGeometry(0, 0, 120, 80);
+    auto *hidden = new PaintCounter(panel);
+    hidden->setGeometry(10, 10, 50, 20);
+    auto *strip = new PaintCounter(panel);
+    strip->setGeometry(0, 76, 120, 4);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // Only the bottom four rows stay on the screen.
+    form.SetTop(form.screen()->virtualGeometry().top() - 76);
+    QTRY_COMPARE(form.Top(), form.screen()->virtualGeometry().top() - 76);
+    QTRY_VERIFY(!hidden->updatesEnabled());
+    hidden->paints = strip->paints = 0;
+    hidden->update();
+    strip->update();
+    QTRY_VERIFY(strip->paints > 0);
+    QCOMPARE(hidden->paints, 0);
+
+    form.SetTop(form.screen()->virtualGeometry().top() + 40);
+    QTRY_VERIFY(hidden->paints > 0);
+    QVERIFY(hidden->updatesEnabled());
   }
 
   void captionIsPlainText() {

@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Where the bar's time goes: callgrind profiles of its start-up and of its
+idle ticks, with the instruction counts of the heaviest functions.
+
+    /usr/bin/python3 bench/profile.py [--build build-release] [--out build/bench/profiles]
+                                      [--only startup rest hidden] [--seconds S]
+
+  startup  from exec until a second after the window was mapped (first paint,
+           first logo tick included)
+  rest     S seconds resting on screen: the about window's logo tick
+  hidden   S seconds slid up at the top edge: Timer1's 50 ms tick as well
+
+Each profile is written as callgrind.<name> with callgrind-<name>.txt beside
+it (callgrind_annotate, inclusive counts). Instruction counts do not depend
+on how busy the machine is; the elapsed time under valgrind means nothing.
+Needs valgrind (Debian package valgrind) and a release build with the
+benchmark programs (-g gives source lines: CMAKE_CXX_FLAGS=-g).
+"""
+
+import argparse
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent
+sys.path.insert(0, str(ROOT))
+
+import run_bench  # noqa: E402
+from harness import run_app  # noqa: E402
+
+SECTIONS = ("startup", "rest", "hidden")
+
+
+def profile(programs, name, out, seconds):
+    target = out / f"callgrind.{name}"
+    for old in out.glob(f"callgrind.{name}*"):
+        old.unlink()
+    # Start-up is counted from exec; the idle profiles only once the bar rests.
+    options = ["--tool=callgrind", f"--callgrind-out-file={target}"]
+    if name != "startup":
+        options.append("--instr-atstart=no")
+    with run_bench.desktop_session() as session:
+        wrapper = session.tmp / "under-callgrind"
+        wrapper.write_text(f"#!/bin/sh\nexec valgrind {' '.join(options)} {programs.bar}\n")
+        wrapper.chmod(0o755)
+        app = run_app(session, wrapper, cwd=run_bench.logo_folder(session))
+        window = app.wait_for_window(timeout=180)
+        if name == "startup":
+            time.sleep(1)
+        else:
+            if name == "hidden":
+                run_bench.hide_at_top(session, window)
+            time.sleep(2)
+            subprocess.run(["callgrind_control", "--instr=on", str(app.pid)], capture_output=True, check=False)
+            time.sleep(seconds)
+        subprocess.run(["callgrind_control", "--dump", str(app.pid)], capture_output=True, check=False)
+        time.sleep(1)
+    dumps = sorted(out.glob(f"callgrind.{name}.*"))
+    if not dumps:
+        run_bench.log(f"{name}: no profile was written")
+        return
+    dumps[-1].rename(target)
+    summary = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=99", str(target)],
+                             capture_output=True, text=True, check=False).stdout
+    (out / f"callgrind-{name}.txt").write_text(summary)
+    run_bench.log(f"{name}: {target} and callgrind-{name}.txt")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(ROOT.parent / "build-release"))
+    parser.add_argument("--out", default=str(ROOT.parent / "build" / "bench" / "profiles"))
+    parser.add_argument("--only", nargs="*", choices=SECTIONS, default=list(SECTIONS))
+    parser.add_argument("--seconds", type=float, default=20.0)
+    options = parser.parse_args(argv)
+    programs = run_bench.Programs(Path(options.build).resolve())
+    programs.check()
+    out = Path(options.out)
+    out.mkdir(parents=True, exist_ok=True)
+    for name in options.only:
+        profile(programs, name, out, options.seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

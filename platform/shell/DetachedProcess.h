@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// Starts `program` (looked up on this process's PATH) with `arguments` as its
+// arguments after the program name, never through a shell, and returns at
+// once. The program gets `environment` ("NAME=value" strings) as its whole
+// environment, a session of its own (so it outlives this process and no
+// signal for this process's group reaches it), standard input from
+// /dev/null, no other descriptor of this process but standard output and
+// error, default signal dispositions and an empty signal mask. It is started
+// with vfork semantics: nothing of this process is copied.
+//
+// The child is reaped as soon as it ends, from the event loop of the thread
+// that started it, without blocking; with no event loop running, by a
+// thread that waits for it. Returns 0, or the errno that kept it from
+// starting (ENOENT: the program is not on PATH).
+int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments,
+                         const std::vector<std::string> &environment);
+
+} // namespace shell
