@@ -22,8 +22,9 @@ inline constexpr const char *kInvalidBitmapMessage = "Bitmap image is not valid"
 // the file does not hold in full, and anything that is not a bitmap throw
 // vcl::EInvalidGraphic(kInvalidBitmapMessage). Run-length data is read
 // through once before the picture is made, so data that ends early costs no
-// more than its own length. Pixels a run-length bitmap skips take colour 0. Palette images come back as Format_RGB32, others as
-// Format_RGB32 or Format_ARGB32.
+// more than its own length. Pixels a run-length bitmap skips take colour 0.
+// Palette images come back as Format_RGB32, others as Format_RGB32 or
+// Format_ARGB32.
 QImage DecodeBitmap(const QByteArray &bytes);
 
 // What the picture box does to load a ".bmp" file: reads the file whole and

@@ -88,7 +88,8 @@ MessageDialog::MessageDialog(QMessageBox::Icon icon, const QString &caption, con
 // to kMaxTextWidth (and never narrower than the caption needs), as tall as
 // the wrapped text, within the screen's free area.
 void MessageDialog::FitTextToScreen() {
-  const QScreen *screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  const QScreen *screen =
+      this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const int iconWidth = icon_ != nullptr ? icon_->sizeHint().width() + 24 : 0;
   const int chrome = 2 * kScreenMargin + 48; // the layout's margins around the text

@@ -135,9 +135,9 @@ TEST(DecodeBitmap, TakesPicturesUpToTheLimits) {
   }
   // The same size stored row by row, 1 bit per pixel.
   const qsizetype stride = kSide / 8;
-  const QImage rows = DecodeBitmap(Bitmap(static_cast<qint32>(kSide), static_cast<qint32>(kSide / 4),
-                                          1, 0, QByteArray::fromHex("00000000 ffffff00"),
-                                          QByteArray(stride * (kSide / 4), '\xff')));
+  const QImage rows = DecodeBitmap(
+      Bitmap(static_cast<qint32>(kSide), static_cast<qint32>(kSide / 4), 1, 0,
+             QByteArray::fromHex("00000000 ffffff00"), QByteArray(stride * (kSide / 4), '\xff')));
   ASSERT_EQ(rows.size(), QSize(static_cast<int>(kSide), static_cast<int>(kSide / 4)));
   EXPECT_EQ(rows.pixel(0, 0), qRgb(255, 255, 255));
 }
@@ -274,9 +274,9 @@ TEST_F(LoadBitmapFileTest, ReadsTheReasonInTheLocalesEncoding) {
   const std::string failure = FailureOf("logo1.bmp");
   std::setlocale(LC_ALL, previousLocale.c_str());
   unsetenv("LOCPATH");
-  EXPECT_EQ(failure, "EFOpenError: Cannot open file \"" +
-                         (folder_.path() + "/logo1.bmp").toStdString() +
-                         "\". \u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"); // 没有那个文件或目录
+  EXPECT_EQ(failure,
+            "EFOpenError: Cannot open file \"" + (folder_.path() + "/logo1.bmp").toStdString() +
+                "\". \u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"); // 没有那个文件或目录
 }
 
 TEST(ShippedLogos, AreTwoDifferentColourBitmaps) {

@@ -83,11 +83,13 @@ TEST_F(DesktopProcessTest, NoSessionBusIsAutolaunchedAndLaunchedProgramsNeverSee
     EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), app::kNoSessionBus);
 
     QProcessEnvironment launched;
-    shell::SetLauncher([&](const QString &, const QStringList &, const QProcessEnvironment &environment) {
-      launched = environment;
-      return true;
-    });
-    shell::ShellExecuteA(0, nullptr, "http://www.example.com/", nullptr, nullptr, shell::SW_SHOWNORMAL);
+    shell::SetLauncher(
+        [&](const QString &, const QStringList &, const QProcessEnvironment &environment) {
+          launched = environment;
+          return true;
+        });
+    shell::ShellExecuteA(0, nullptr, "http://www.example.com/", nullptr, nullptr,
+                         shell::SW_SHOWNORMAL);
     EXPECT_EQ(launched.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
               QString::fromLatin1(start == nullptr ? "" : start));
     EXPECT_EQ(launched.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), start != nullptr);

@@ -170,7 +170,8 @@ private slots:
     QCOMPARE(launches[0].arguments,
              QStringList{QStringLiteral("http://") +
                          QString::fromLatin1(baidu.host.data(), qsizetype(baidu.host.size())) +
-                         QString::fromLatin1(baidu.queryPrefix.data(), qsizetype(baidu.queryPrefix.size())) +
+                         QString::fromLatin1(baidu.queryPrefix.data(),
+                                             qsizetype(baidu.queryPrefix.size())) +
                          encoded.repeated(limit - 1) + QLatin1Char('x')});
   }
 

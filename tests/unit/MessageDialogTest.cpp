@@ -104,8 +104,9 @@ private slots:
       QCOMPARE(buttons.front(), box.OkButton());
       QVERIFY(box.OkButton()->isDefault());
       const auto pictures = box.findChildren<QLabel *>();
-      const bool hasIcon = std::any_of(pictures.begin(), pictures.end(),
-                                       [](const QLabel *label) { return !label->pixmap().isNull(); });
+      const bool hasIcon = std::any_of(pictures.begin(), pictures.end(), [](const QLabel *label) {
+        return !label->pixmap().isNull();
+      });
       QCOMPARE(hasIcon, icon != QMessageBox::NoIcon);
     }
   }

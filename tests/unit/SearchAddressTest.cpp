@@ -117,7 +117,8 @@ TEST(QueryLimit, AnyQueryAtTheLimitMakesAnAddressALauncherCanPassOn) {
     SCOPED_TRACE(c.what);
     const QString query = c.unit.repeated(search::kMaxQueryLength / c.unit.size());
     const std::string encoded = search::PercentEncode(text::ToCp936(query));
-    EXPECT_LE(encoded.size(), static_cast<std::size_t>(query.size()) * search::kMaxAddressBytesPerQueryUnit);
+    EXPECT_LE(encoded.size(),
+              static_cast<std::size_t>(query.size()) * search::kMaxAddressBytesPerQueryUnit);
     for (const auto &engine : SearchEngines) {
       const auto outcome = ComposeSearchAddress(engine.displayName, text::ToCp936(query));
       const auto *address = std::get_if<Address>(&outcome);
