@@ -20,6 +20,9 @@ namespace {
 // around the box on the screen.
 constexpr int kMaxTextWidth = 560;
 constexpr int kScreenMargin = 48;
+// What a window manager puts beside a caption: the window's icon and up to
+// four buttons.
+constexpr int kCaptionButtonsRoom = 136;
 
 QPixmap IconPixmap(QMessageBox::Icon icon, const QStyle *style) {
   QStyle::StandardPixmap standard = QStyle::SP_MessageBoxInformation;
@@ -85,7 +88,7 @@ MessageDialog::MessageDialog(QMessageBox::Icon icon, const QString &caption, con
 }
 
 // Gives the text view the size of its text: as wide as its longest line up
-// to kMaxTextWidth (and never narrower than the caption needs), as tall as
+// to kMaxTextWidth (and never so narrow that the caption is cut), as tall as
 // the wrapped text, within the screen's free area.
 void MessageDialog::FitTextToScreen() {
   const QScreen *screen =
@@ -94,7 +97,12 @@ void MessageDialog::FitTextToScreen() {
   const int iconWidth = icon_ != nullptr ? icon_->sizeHint().width() + 24 : 0;
   const int chrome = 2 * kScreenMargin + 48; // the layout's margins around the text
   const int widest = qMax(120, qMin(kMaxTextWidth, available.width() - chrome - iconWidth));
-  const int narrowest = qMin(widest, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 12);
+  // Wide enough for the caption beside the window manager's icon and buttons.
+  const QMargins margins = layout()->contentsMargins();
+  const int captionRoom = fontMetrics().horizontalAdvance(windowTitle()) + kCaptionButtonsRoom -
+                          margins.left() - margins.right() - iconWidth;
+  const int narrowest =
+      qMin(widest, qMax(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 12, captionRoom));
 
   int longestLine = 0;
   for (const QString &line : text_->toPlainText().split(QLatin1Char('\n')))

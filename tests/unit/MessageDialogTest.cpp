@@ -99,6 +99,8 @@ private slots:
     for (const auto icon : {QMessageBox::NoIcon, QMessageBox::Critical}) {
       vcl::MessageDialog box(icon, kCaption, QStringLiteral("text"));
       QCOMPARE(box.windowTitle(), kCaption);
+      // Room for the whole caption beside a window manager's icon and buttons.
+      QVERIFY(box.sizeHint().width() >= box.fontMetrics().horizontalAdvance(kCaption) + 120);
       const auto buttons = box.findChildren<QPushButton *>();
       QCOMPARE(buttons.size(), 1);
       QCOMPARE(buttons.front(), box.OkButton());
