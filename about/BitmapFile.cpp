@@ -25,7 +25,7 @@ namespace {
 constexpr qint64 kFileHeaderSize = 14;
 // The largest file that can hold a bitmap within the limits, with room for
 // the headers, a palette and a gap before the pixels.
-constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapPixels * 4 + 64 * 1024;
+constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapPixels * 4 + qint64{64} * 1024;
 
 enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
@@ -138,7 +138,7 @@ Layout ReadLayout(const Reader &in) {
 
   layout.paletteOffset = kFileHeaderSize + infoSize;
   if (layout.compression == kBitFields && infoSize == 40)
-    layout.paletteOffset += 3 * 4; // the masks come first
+    layout.paletteOffset += qint64{3} * 4; // the masks come first
   if (layout.bitsPerPixel <= 8) {
     const qint64 possible = qint64{1} << layout.bitsPerPixel;
     layout.colours = coloursUsed != 0 ? coloursUsed : possible;
