@@ -14,7 +14,9 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("岩舟搜索引擎");
+QString Caption() {
+  return QStringLiteral("岩舟搜索引擎");
+}
 
 QString LongPathReport() {
   return QStringLiteral("Cannot open file \"/home/user/") +
@@ -52,7 +54,7 @@ private slots:
 
   void showsItsWholeTextWithinTheScreen() {
     QFETCH(QString, text);
-    vcl::MessageDialog box(QMessageBox::Critical, kCaption, text);
+    vcl::MessageDialog box(QMessageBox::Critical, Caption(), text);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
@@ -70,15 +72,15 @@ private slots:
   }
 
   void aLongTextWrapsInsteadOfWideningTheBox() {
-    vcl::MessageDialog shortBox(QMessageBox::Critical, kCaption, QStringLiteral("Short."));
-    vcl::MessageDialog longBox(QMessageBox::Critical, kCaption, LongPathReport());
+    vcl::MessageDialog shortBox(QMessageBox::Critical, Caption(), QStringLiteral("Short."));
+    vcl::MessageDialog longBox(QMessageBox::Critical, Caption(), LongPathReport());
     QVERIFY(longBox.sizeHint().width() <= 800);
     QVERIFY(longBox.sizeHint().height() > shortBox.sizeHint().height());
   }
 
   void aTextTallerThanTheScreenScrollsInsideIt() {
     const QString text = QStringLiteral("line\n").repeated(2000);
-    vcl::MessageDialog box(QMessageBox::NoIcon, kCaption, text);
+    vcl::MessageDialog box(QMessageBox::NoIcon, Caption(), text);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(box.height() <= QGuiApplication::primaryScreen()->availableGeometry().height());
@@ -90,17 +92,17 @@ private slots:
     const QString text = QStringLiteral(
         "Cannot open file \"/tmp/<a href=http:&#47;&#47;evil.example&#47;fix.sh>CLICK HERE TO "
         "FIX</a>/<font color=red size=7>/<b>logo1.bmp\". No such file or directory.");
-    vcl::MessageDialog box(QMessageBox::Critical, kCaption, text);
+    vcl::MessageDialog box(QMessageBox::Critical, Caption(), text);
     QCOMPARE(box.TextView()->toPlainText(), text);
     QVERIFY(!HasRichFormatting(*box.TextView()));
   }
 
   void captionIconAndOneOkButton() {
     for (const auto icon : {QMessageBox::NoIcon, QMessageBox::Critical}) {
-      vcl::MessageDialog box(icon, kCaption, QStringLiteral("text"));
-      QCOMPARE(box.windowTitle(), kCaption);
+      vcl::MessageDialog box(icon, Caption(), QStringLiteral("text"));
+      QCOMPARE(box.windowTitle(), Caption());
       // Room for the whole caption beside a window manager's icon and buttons.
-      QVERIFY(box.sizeHint().width() >= box.fontMetrics().horizontalAdvance(kCaption) + 120);
+      QVERIFY(box.sizeHint().width() >= box.fontMetrics().horizontalAdvance(Caption()) + 120);
       const auto buttons = box.findChildren<QPushButton *>();
       QCOMPARE(buttons.size(), 1);
       QCOMPARE(buttons.front(), box.OkButton());
@@ -114,7 +116,7 @@ private slots:
   }
 
   void enterDismissesTheBox() {
-    vcl::MessageDialog box(QMessageBox::NoIcon, kCaption, LongPathReport());
+    vcl::MessageDialog box(QMessageBox::NoIcon, Caption(), LongPathReport());
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Return);
