@@ -1,5 +1,6 @@
 #include "BitmapFile.h"
 
+#include "text/LocaleText.h"
 #include "vcl/Exceptions.h"
 
 #include <QBuffer>
@@ -24,7 +25,7 @@ namespace {
 constexpr qint64 kFileHeaderSize = 14;
 // The largest file that can hold a bitmap within the limits, with room for
 // the headers, a palette and a gap before the pixels.
-constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapPixels * 4 + 1024 * 1024;
+constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapPixels * 4 + qint64{64} * 1024;
 
 enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
@@ -137,7 +138,7 @@ Layout ReadLayout(const Reader &in) {
 
   layout.paletteOffset = kFileHeaderSize + infoSize;
   if (layout.compression == kBitFields && infoSize == 40)
-    layout.paletteOffset += 3 * 4; // the masks come first
+    layout.paletteOffset += qint64{3} * 4; // the masks come first
   if (layout.bitsPerPixel <= 8) {
     const qint64 possible = qint64{1} << layout.bitsPerPixel;
     layout.colours = coloursUsed != 0 ? coloursUsed : possible;
@@ -156,7 +157,59 @@ Layout ReadLayout(const Reader &in) {
 // for a whole picture; so these bitmaps are decoded here. Skipped pixels take
 // colour 0; data that ends before its end-of-bitmap code and before the last
 // row is refused.
+//
+// Walks the codes from the pixel data's start, calling put(x, row, index) for
+// each pixel a code sets when Paint is true (rows counted from the bottom;
+// x may lie beyond the width, where nothing is drawn). Throws for data that
+// ends early, so a walk without painting checks the data at the cost of
+// reading it once.
+template <bool Paint, typename Put>
+void WalkRunLength(const Reader &in, const Layout &layout, const Put &put) {
+  const bool fourBit = layout.compression == kRle4;
+  const auto pixel = [fourBit](quint8 byte, int i) {
+    return fourBit ? static_cast<quint8>(i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
+  };
+  qint64 x = 0;
+  qint64 row = 0;
+  qint64 at = layout.pixelOffset;
+  while (row < layout.height) {
+    if (!in.Holds(at, 2))
+      Invalid();
+    const quint8 count = in.U8(at);
+    const quint8 code = in.U8(at + 1);
+    at += 2;
+    if (count != 0) { // count pixels of one value, or of a nibble pair in turn
+      if constexpr (Paint)
+        for (int i = 0; i < count; ++i)
+          put(x + i, row, pixel(code, i));
+      x += count;
+    } else if (code == 0) { // end of line
+      x = 0;
+      ++row;
+    } else if (code == 1) { // end of bitmap
+      return;
+    } else if (code == 2) { // delta: right, then up
+      if (!in.Holds(at, 2))
+        Invalid();
+      x += in.U8(at);
+      row += in.U8(at + 1);
+      at += 2;
+    } else { // code literal pixels, padded to a 16-bit boundary
+      const qint64 bytes = fourBit ? (code + 1) / 2 : code;
+      if (!in.Holds(at, bytes + (bytes & 1)))
+        Invalid();
+      if constexpr (Paint)
+        for (int i = 0; i < code; ++i)
+          put(x + i, row, pixel(in.U8(at + (fourBit ? i / 2 : i)), i));
+      x += code;
+      at += bytes + (bytes & 1);
+    }
+  }
+}
+
 QImage DecodeRunLength(const Reader &in, const Layout &layout) {
+  WalkRunLength<false>(in, layout, [](qint64, qint64, quint8) {});
+
   const int width = static_cast<int>(layout.width);
   const int height = static_cast<int>(layout.height);
   QImage image(width, height, QImage::Format_Indexed8);
@@ -172,52 +225,16 @@ QImage DecodeRunLength(const Reader &in, const Layout &layout) {
 
   uchar *const bits = image.bits();
   const qint64 stride = image.bytesPerLine();
-  const bool fourBit = layout.compression == kRle4;
-  qint64 x = 0;
-  qint64 row = 0; // counted from the bottom
-  const auto put = [&](quint8 index) {
+  WalkRunLength<true>(in, layout, [&](qint64 x, qint64 row, quint8 index) {
     if (x < width && row < height)
       bits[(height - 1 - row) * stride + x] = index;
-    ++x;
-  };
-  qint64 at = layout.pixelOffset;
-  while (row < height) {
-    if (!in.Holds(at, 2))
-      Invalid();
-    const quint8 count = in.U8(at);
-    const quint8 code = in.U8(at + 1);
-    at += 2;
-    if (count != 0) { // count pixels of one value, or of a nibble pair in turn
-      for (int i = 0; i < count; ++i)
-        put(fourBit ? static_cast<quint8>(i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
-    } else if (code == 0) { // end of line
-      x = 0;
-      ++row;
-    } else if (code == 1) { // end of bitmap
-      break;
-    } else if (code == 2) { // delta: right, then up
-      if (!in.Holds(at, 2))
-        Invalid();
-      x += in.U8(at);
-      row += in.U8(at + 1);
-      at += 2;
-    } else { // code literal pixels, padded to a 16-bit boundary
-      const qint64 bytes = fourBit ? (code + 1) / 2 : code;
-      if (!in.Holds(at, bytes + (bytes & 1)))
-        Invalid();
-      for (int i = 0; i < code; ++i) {
-        const quint8 byte = in.U8(at + (fourBit ? i / 2 : i));
-        put(fourBit ? static_cast<quint8>(i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
-      }
-      at += bytes + (bytes & 1);
-    }
-  }
+  });
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
 [[noreturn]] void CannotOpen(const QString &fileName, int error) {
   const QString absolute = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-  const QString reason = QString::fromLocal8Bit(std::strerror(error));
+  const QString reason = text::FromLocaleEncoding(std::strerror(error));
   throw vcl::EFOpenError(
       QString(QStringLiteral("Cannot open file \"") + absolute + QStringLiteral("\". ") + reason)
           .toStdString());

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "SearchAddress.h"
 #include "SearchEngines.h"
 #include "TrayConstants.h"
 #include "Unit2.h"
@@ -23,6 +24,7 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
     ui->ComboBox1->addItem(text::FromCp936(engine.displayName));
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
+  ui->Edit1->setMaxLength(search::kMaxQueryLength);
   ui->Edit1->setFocus();
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));

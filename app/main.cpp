@@ -1,3 +1,4 @@
+#include "DesktopProcess.h"
 #include "DisplayPlatform.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -60,6 +61,7 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
 
 int main(int argc, char *argv[]) {
   shell::RememberLaunchEnvironment();
+  app::SettleIntoDesktop();
 
   const app::DisplayChoice choice =
       app::ChooseDisplayPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),

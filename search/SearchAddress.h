@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "SearchEngines.h"
 
 namespace search {
 
@@ -17,6 +20,20 @@ struct EmptyQuery {
 struct NoEngine {
   bool operator==(const NoEngine &) const = default;
 };
+
+// The longest query the query box takes, in UTF-16 code units as the box
+// counts them. Whatever they are, the address made of them is handed on as
+// one program argument, which Linux caps at 128 KiB with its terminator:
+// "http://", the longest host and prefix an engine may have, and up to four
+// code page 936 (or GB18030) bytes per code unit, each written "%XX"; with
+// room to spare for a launcher that puts the address into a longer argument
+// of the browser's command.
+inline constexpr std::size_t kMaxArgumentBytes = 128 * 1024 - 1;
+inline constexpr std::size_t kLauncherArgumentReserve = 8 * 1024;
+inline constexpr std::size_t kMaxAddressBytesPerQueryUnit = 4 * 3;
+inline constexpr int kMaxQueryLength = static_cast<int>(
+    (kMaxArgumentBytes - kLauncherArgumentReserve - (7 + kMaxHostLength + kMaxQueryPrefixLength)) /
+    kMaxAddressBytesPerQueryUnit);
 
 using SearchOutcome = std::variant<Address, EmptyQuery, NoEngine>;
 

@@ -14,6 +14,11 @@ struct SearchEngine {
 
 inline constexpr std::size_t kSearchEngineCount = 11;
 
+// Bounds every row keeps (checked where the table is defined): a host is a
+// DNS name, and a path and query prefix is short.
+inline constexpr std::size_t kMaxHostLength = 253;
+inline constexpr std::size_t kMaxQueryPrefixLength = 64;
+
 // The engines in the order of the engine box.
 extern const std::array<SearchEngine, kSearchEngineCount> SearchEngines;
 

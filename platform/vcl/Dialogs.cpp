@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "MessageDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,13 +22,12 @@ void ShowBox(const QString &text, QMessageBox::Icon icon) {
     Hook()({caption, text, icon});
     return;
   }
-  QMessageBox box(icon, caption, text, QMessageBox::Ok);
+  MessageDialog box(icon, caption, text);
   box.setWindowModality(Qt::ApplicationModal);
   // A caption with a close button only, kept above the bar (which stays on
-  // top of normal windows), and wide enough for the caption to show whole.
+  // top of normal windows).
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-  box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 12em; }"));
   box.adjustSize();
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     QRect frame = box.frameGeometry();

@@ -8,12 +8,16 @@ import time
 import unittest
 
 from harness import (
-    PngImage, XSession, find_windows, logo_folder, press_keys, require_bar, require_programs,
-    run_app, screenshot, screenshot_dir, wait_until)
+    PngImage, XSession, find_windows, logo_folder, press_keys, register_url_handler, require_bar,
+    require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
 
 XCLIP = "xclip"
 TITLE = "岩舟搜索引擎"
 NOT_FOUND = 'Cannot open file "{}". No such file or directory.'
+
+# Folder names that would be markup in a rich-text box: a link and a font.
+LINK_FOLDER = "<a href=http:&#47;&#47;evil.example&#47;fix.sh>CLICK HERE TO FIX</a>"
+FONT_FOLDER = "<font color=red size=7>"
 
 # How long the program runs on with no second report; the logo timer ticks
 # once a second.
@@ -101,6 +105,43 @@ class MissingLogoTest(unittest.TestCase):
 
         session, bar, window, folder = self.start(_empty, exe=program_beside_logos)
         self.check_single_report(session, bar, window, folder / "logo1.bmp", "about-missing-logo1.png")
+
+    def test_a_long_path_of_markup_shows_whole_and_plain(self):
+        def deep_folder(session):
+            folder = session.tmp.joinpath("a-folder-with-a-long-name-" * 5, LINK_FOLDER, FONT_FOLDER)
+            folder.mkdir(parents=True)
+            return folder
+
+        session, bar, window, folder = self.start(deep_folder)
+        handler = register_url_handler(session, "recorder")
+        box = self.wait_for_one_report(session, bar, window)
+        self.assertEqual(box.title(), TITLE)
+        frame = box.frame_geometry()
+        self.assertTrue(0 <= frame.x and frame.x + frame.width <= session.size[0]
+                        and 0 <= frame.y and frame.y + frame.height <= session.size[1],
+                        f"the report at {frame} leaves the screen")
+        self.assert_stop_icon(session, box, "about-report-long-path.png")
+
+        # Plain text draws in the text colour: nothing red and large beside
+        # the icon.
+        image = PngImage(screenshot(session, session.tmp / "long.png", window=box))
+        geometry = box.geometry()
+        red = sum(1 for y in range(geometry.height) for x in range(60, geometry.width)
+                  if (lambda r, g, b: r > 170 and g < 90 and b < 90)(*image.pixel(x, y)))
+        self.assertEqual(red, 0, "red text in the report")
+
+        # No link anywhere in the text: clicks all over it launch nothing
+        # (had one launched, its record would come before the search's).
+        for y in range(10, 70, 12):
+            for x in range(70, geometry.width - 10, 40):
+                box.click(x, y)
+        self.assertEqual(self.report_text(session, box), NOT_FOUND.format(folder / "logo1.bmp"))
+        press_keys(session, "Return")
+        wait_until(lambda: not box.is_mapped(), what="the report to close")
+        window.click(170, 30)
+        type_text(session, "x")
+        window.click(304, 30)
+        self.assertEqual([r.args for r in handler.wait_for_records(1)], [[b"http://www.baidu.com/baidu?word=x"]])
 
     def test_both_logos_are_found_in_the_current_directory(self):
         session, bar, window, folder = self.start(logo_folder)

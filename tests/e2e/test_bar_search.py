@@ -2,12 +2,13 @@
 real xdg-open, a real browser at the end of the chain, and closing.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
+import subprocess
 import unittest
 
 from harness import (
     WINDOW_MANAGERS, LoopbackHTTPServer, PngImage, Rect, XSession, find_windows, logo_folder,
-    mouse_down, mouse_up, press_keys, register_url_handler, require_bar, run_app, screenshot,
-    screenshot_dir, type_text, wait_until)
+    mouse_down, mouse_up, press_keys, register_url_handler, require_bar, require_programs, run_app,
+    screenshot, screenshot_dir, type_text, wait_until)
 
 # Client coordinates of the bar's parts.
 EDIT1 = (170, 30)
@@ -125,6 +126,47 @@ class SearchTest(BarTestCase):
         self.search(session, window, QUERY)
         lines = server.wait_for_requests(1, timeout=90)
         self.assertEqual(lines[0], BAIDU_REQUEST_LINE)
+
+
+# The query box's limit in UTF-16 code units (search::kMaxQueryLength):
+# (128 KiB - 1 - 8 KiB launcher reserve - (7 + 253 + 64)) // 12.
+QUERY_LIMIT = (128 * 1024 - 1 - 8 * 1024 - (7 + 253 + 64)) // 12
+# A character outside code page 936: four GB18030 bytes in the address.
+OUTSIDE_CODE_PAGE = "\u00c0"
+OUTSIDE_CODE_PAGE_ENCODED = b"%810%868"
+BAIDU_PREFIX = b"http://www.baidu.com/baidu?word="
+
+
+class HugePasteTest(BarTestCase):
+    def set_clipboard(self, session, text):
+        require_programs("xclip")
+        # xclip stays behind to serve the selection; its output goes nowhere
+        # so that this call returns.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
+
+    def test_a_paste_beyond_the_limit_is_cut_to_it_and_reaches_the_browser_whole(self):
+        session, bar, window = self.start_bar()
+        handler = register_url_handler(session, "recorder")
+        self.set_clipboard(session, OUTSIDE_CODE_PAGE * (QUERY_LIMIT + 5000))
+        window.click(*EDIT1)
+        press_keys(session, "ctrl+v")
+        window.click(*SEARCH_BUTTON)
+        record = handler.wait_for_records(1)[0]
+        self.assertEqual(record.args, [BAIDU_PREFIX + OUTSIDE_CODE_PAGE_ENCODED * QUERY_LIMIT])
+
+        # The box still answers at its limit: a typed letter only goes in
+        # after a deletion.
+        window.click(*EDIT1)
+        press_keys(session, "End")
+        type_text(session, "y")
+        press_keys(session, "BackSpace")
+        type_text(session, "x")
+        window.click(*SEARCH_BUTTON)
+        records = handler.wait_for_records(2)
+        self.assertEqual(records[1].args,
+                         [BAIDU_PREFIX + OUTSIDE_CODE_PAGE_ENCODED * (QUERY_LIMIT - 1) + b"x"])
+        self.assertTrue(bar.running())
 
 
 class LookTest(BarTestCase):

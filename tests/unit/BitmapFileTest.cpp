@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -112,7 +114,36 @@ TEST(DecodeBitmap, DecodesValidBitmaps) {
   }
 }
 
+TEST(DecodeBitmap, TakesPicturesUpToTheLimits) {
+  constexpr auto kSide = static_cast<quint32>(about::kMaxBitmapSide);
+  static_assert(qint64{kSide} * kSide / 4 == about::kMaxBitmapPixels);
+  const struct {
+    const char *what;
+    quint32 width, height;
+  } cases[] = {
+      {"widest", kSide, 1},
+      {"tallest", 1, kSide},
+      {"most pixels", kSide, kSide / 4},
+  };
+  for (const auto &c : cases) {
+    // A run-length picture that ends at once: all colour 0, as declared.
+    SCOPED_TRACE(c.what);
+    const QImage image =
+        DecodeBitmap(Patched(Patched(RunLengthBitmap("0001"), 18, c.width), 22, c.height));
+    ASSERT_EQ(image.size(), QSize(static_cast<int>(c.width), static_cast<int>(c.height))) << c.what;
+    EXPECT_EQ(image.pixel(image.width() - 1, 0), qRgb(0, 255, 0)) << c.what;
+  }
+  // The same size stored row by row, 1 bit per pixel.
+  const qsizetype stride = kSide / 8;
+  const QImage rows = DecodeBitmap(
+      Bitmap(static_cast<qint32>(kSide), static_cast<qint32>(kSide / 4), 1, 0,
+             QByteArray::fromHex("00000000 ffffff00"), QByteArray(stride * (kSide / 4), '\xff')));
+  ASSERT_EQ(rows.size(), QSize(static_cast<int>(kSide), static_cast<int>(kSide / 4)));
+  EXPECT_EQ(rows.pixel(0, 0), qRgb(255, 255, 255));
+}
+
 TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
+  constexpr auto kSide = static_cast<quint32>(about::kMaxBitmapSide);
   const QByteArray tiny = TinyBitmap();
   const QByteArray runLength = RunLengthBitmap();
   const QByteArray mono = QByteArray::fromHex("0f000000");
@@ -127,8 +158,15 @@ TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
       {"not a bitmap", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") + tiny.mid(16)},
       {"text", QByteArray(64, 'x')},
       {"enormous declared size", Patched(Patched(tiny, 18, 100000), 22, 100000)},
-      {"one side beyond the limit", Patched(Patched(tiny, 18, 1), 22, 8193)},
-      {"too many pixels in all", Patched(Patched(tiny, 18, 8192), 22, 8192)},
+      {"a full 128 MiB picture", Patched(Patched(tiny, 18, 8192), 22, 4096)},
+      {"width beyond the limit", Patched(Patched(tiny, 18, kSide + 1), 22, 1)},
+      {"height beyond the limit", Patched(Patched(tiny, 18, 1), 22, kSide + 1)},
+      {"top-down height beyond the limit",
+       Patched(Patched(tiny, 18, 1), 22, static_cast<quint32>(-static_cast<qint32>(kSide + 1)))},
+      {"too many pixels in all", Patched(Patched(tiny, 18, kSide), 22, kSide / 4 + 1)},
+      {"run-length picture beyond the limit", Patched(Patched(runLength, 18, 8192), 22, 4096)},
+      {"run-length data ending early in a large picture",
+       Patched(Patched(RunLengthBitmap("ff00 ff00 0000 0200"), 18, kSide), 22, kSide / 4)},
       {"no width", Patched(tiny, 18, 0)},
       {"negative width", Patched(tiny, 18, 0xFFFFFFFD)},
       {"no height", Patched(tiny, 22, 0)},
@@ -224,6 +262,21 @@ TEST_F(LoadBitmapFileTest, ReportsAFileWithoutReadPermission) {
   Write("locked.bmp", TinyBitmap());
   ASSERT_EQ(chmod("locked.bmp", 0), 0);
   EXPECT_EQ(FailureOf("locked.bmp"), "EFOpenError: " + OpenError("locked.bmp", EACCES));
+}
+
+// The system's reason comes in the encoding of the user's locale.
+TEST_F(LoadBitmapFileTest, ReadsTheReasonInTheLocalesEncoding) {
+  const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+  ASSERT_EQ(setenv("LOCPATH", YZ_TEST_LOCALES, 1), 0);
+  ASSERT_EQ(unsetenv("LANGUAGE"), 0);
+  ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GB18030"), nullptr)
+      << "the test locale is built with the test, in " YZ_TEST_LOCALES;
+  const std::string failure = FailureOf("logo1.bmp");
+  std::setlocale(LC_ALL, previousLocale.c_str());
+  unsetenv("LOCPATH");
+  EXPECT_EQ(failure,
+            "EFOpenError: Cannot open file \"" + (folder_.path() + "/logo1.bmp").toStdString() +
+                "\". \u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"); // 没有那个文件或目录
 }
 
 TEST(ShippedLogos, AreTwoDifferentColourBitmaps) {

@@ -1,3 +1,4 @@
+#include "SearchAddress.h"
 #include "SearchEngines.h"
 #include "Unit1.h"
 #include "shell/Shell.h"
@@ -7,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,6 +191,33 @@ private slots:
     for (int row = 0; row < engines->count(); ++row)
       QCOMPARE(engines->view()->visualRect(engines->model()->index(row, 0)).height(), 13);
     engines->hidePopup();
+  }
+
+  void aPasteIsCutToTheQueryLimitAndSearchedWhole() {
+    const int limit = search::kMaxQueryLength;
+    const QString beyond = QString(QChar(0x00C0)).repeated(limit + 1000);
+    QGuiApplication::clipboard()->setText(beyond);
+    ui().Edit1->setFocus();
+    QTest::keyClick(ui().Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ui().Edit1->text(), beyond.left(limit));
+
+    // At the limit typing adds nothing; after a deletion it does.
+    QTest::keyClick(ui().Edit1, Qt::Key_X);
+    QCOMPARE(ui().Edit1->text().size(), limit);
+    QTest::keyClick(ui().Edit1, Qt::Key_Backspace);
+    QTest::keyClick(ui().Edit1, Qt::Key_X);
+    QCOMPARE(ui().Edit1->text(), beyond.left(limit - 1) + QLatin1Char('x'));
+
+    ClickSearch();
+    QCOMPARE(launches.size(), 1);
+    const auto &baidu = search::SearchEngines[0];
+    const QString encoded = QStringLiteral("%810%868"); // U+00C0: GB18030 81 30 86 38
+    QCOMPARE(launches[0].arguments,
+             QStringList{QStringLiteral("http://") +
+                         QString::fromLatin1(baidu.host.data(), qsizetype(baidu.host.size())) +
+                         QString::fromLatin1(baidu.queryPrefix.data(),
+                                             qsizetype(baidu.queryPrefix.size())) +
+                         encoded.repeated(limit - 1) + QLatin1Char('x')});
   }
 
   void closeButtonClosesTheWindow() {

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace app {
+
+// What a desktop program owes its surroundings, set up first thing in main()
+// (after the launch environment is remembered, which it leaves untouched):
+//
+// - A write to a pipe nobody reads (standard error handed to a closed pipe)
+//   fails with EPIPE instead of ending the program with SIGPIPE. The signal
+//   is caught by a handler that does nothing rather than ignored, so the
+//   programs the bar starts still get the default behaviour.
+// - Without a session bus address the toolkit would autolaunch a bus
+//   (dbus-launch and a dbus-daemon) that outlives the program. There is no
+//   desktop bus to talk to then, so this process is told that the session
+//   bus is disabled; the tray falls back to the X11 protocol.
+void SettleIntoDesktop();
+
+// The value DBUS_SESSION_BUS_ADDRESS is given when it was unset or empty.
+inline constexpr const char *kNoSessionBus = "disabled:";
+
+} // namespace app

@@ -1,0 +1,85 @@
+"""The bar as a process among others on a real X server: standard error
+handed to a pipe nobody reads, and a session with no session bus.
+Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
+
+import os
+import subprocess
+import unittest
+
+from harness import (
+    WaitTimeout, XSession, find_windows, logo_folder, press_keys, require_bar, type_text,
+    wait_until, run_app)
+
+EDIT1 = (170, 30)
+SEARCH_BUTTON = (304, 30)
+CLOSE_BUTTON = (342, 6)
+
+
+class ProcessTest(unittest.TestCase):
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def test_a_broken_standard_error_pipe_does_not_end_the_bar(self):
+        session = self.enterContext(XSession())
+        # No xdg-open on the PATH: a search fails and says so on stderr.
+        empty_path = session.tmp / "no-programs"
+        empty_path.mkdir()
+        env = dict(session.env, PATH=str(empty_path))
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            bar = subprocess.Popen([self.bar_path], cwd=logo_folder(session), env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=write_end)
+        finally:
+            os.close(write_end)
+        self.addCleanup(lambda: bar.poll() is None and bar.kill())
+        window = wait_until(lambda: find_windows(session, pid=bar.pid), what="the bar's window")[0]
+
+        window.click(*EDIT1)
+        type_text(session, "x")
+        window.click(*SEARCH_BUTTON)
+        # Events are handled in turn: the empty-query message can only show
+        # once the failed launch has been written about.
+        press_keys(session, "BackSpace")
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: bar.poll() is not None or [w for w in find_windows(session, pid=bar.pid)
+                                                               if w != window],
+                             what="the empty-query message")
+        self.assertIsNone(bar.poll(), f"the bar ended with status {bar.returncode}")
+        press_keys(session, "Return")
+        wait_until(lambda: not message[0].is_mapped(), what="the message to close")
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(bar.wait(30), 0)
+
+    def test_without_a_session_bus_nothing_outlives_the_bar(self):
+        session = self.enterContext(XSession())
+        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.env)
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window()
+        # A message box on the way, then the close button.
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: [w for w in bar.windows() if w != window], what="the empty-query message")
+        press_keys(session, "Return")
+        wait_until(lambda: not message[0].is_mapped(), what="the message to close")
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(bar.wait(), 0)
+
+        # Whatever the session started besides the X server has ended with it.
+        def left_behind():
+            return [_command_line(pid) for pid in session.processes() if pid != session.xvfb.pid]
+        try:
+            wait_until(lambda: not left_behind(), timeout=10, what="the bar's processes to end")
+        except WaitTimeout:
+            self.fail(f"still running after the bar ended: {left_behind()}")
+
+
+def _command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as file:
+            return file.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return str(pid)
+
+
+if __name__ == "__main__":
+    unittest.main()

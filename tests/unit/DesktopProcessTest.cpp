@@ -1,0 +1,105 @@
+#include "DesktopProcess.h"
+#include "shell/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// The signals a freshly started program finds ignored and caught, from its
+// /proc status.
+struct ChildSignals {
+  unsigned long long ignored = 0;
+  unsigned long long caught = 0;
+};
+ChildSignals SignalsOfAChild() {
+  ChildSignals found;
+  FILE *child = popen("cat /proc/self/status", "r");
+  if (child == nullptr)
+    return found;
+  char line[256];
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    const std::string text(line);
+    if (text.rfind("SigIgn:", 0) == 0)
+      found.ignored = std::stoull(text.substr(7), nullptr, 16);
+    if (text.rfind("SigCgt:", 0) == 0)
+      found.caught = std::stoull(text.substr(7), nullptr, 16);
+  }
+  pclose(child);
+  return found;
+}
+
+constexpr unsigned long long kBrokenPipeBit = 1ULL << (SIGPIPE - 1);
+
+class DesktopProcessTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus != nullptr)
+      savedBus_ = bus;
+  }
+  void TearDown() override {
+    if (savedBus_.empty())
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+      setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_.c_str(), 1);
+    std::signal(SIGPIPE, SIG_DFL);
+    shell::SetLauncher({});
+  }
+  std::string savedBus_;
+};
+
+TEST_F(DesktopProcessTest, AWriteToAPipeNobodyReadsFailsInsteadOfEndingTheProgram) {
+  app::SettleIntoDesktop();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  errno = 0;
+  EXPECT_EQ(write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(ends[1]);
+
+  // Programs started from here still get the default behaviour.
+  const ChildSignals child = SignalsOfAChild();
+  EXPECT_EQ(child.ignored & kBrokenPipeBit, 0U);
+  EXPECT_EQ(child.caught & kBrokenPipeBit, 0U);
+}
+
+TEST_F(DesktopProcessTest, NoSessionBusIsAutolaunchedAndLaunchedProgramsNeverSeeTheChange) {
+  for (const char *start : {static_cast<const char *>(nullptr), ""}) {
+    if (start == nullptr)
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+      setenv("DBUS_SESSION_BUS_ADDRESS", start, 1);
+    shell::RememberLaunchEnvironment();
+    app::SettleIntoDesktop();
+    EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), app::kNoSessionBus);
+
+    QProcessEnvironment launched;
+    shell::SetLauncher(
+        [&](const QString &, const QStringList &, const QProcessEnvironment &environment) {
+          launched = environment;
+          return true;
+        });
+    shell::ShellExecuteA(0, nullptr, "http://www.example.com/", nullptr, nullptr,
+                         shell::SW_SHOWNORMAL);
+    EXPECT_EQ(launched.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+              QString::fromLatin1(start == nullptr ? "" : start));
+    EXPECT_EQ(launched.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), start != nullptr);
+  }
+}
+
+TEST_F(DesktopProcessTest, ASessionBusOfTheDesktopIsKept) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", 1);
+  app::SettleIntoDesktop();
+  EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/run/user/1000/bus");
+}
+
+} // namespace
