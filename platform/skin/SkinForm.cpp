@@ -11,15 +11,15 @@
 
 TSkinForm::TSkinForm(QWidget *parent) : QWidget(parent) {}
 
-void TSkinForm::setEngine(const QString &engine) {
-  m_engine = engine;
+void TSkinForm::SetEngine(const QString &engine) {
+  engine_ = engine;
   update();
 }
 
 TSkinEngine *TSkinForm::SkinEngine() const {
-  if (m_engine.isEmpty())
+  if (engine_.isEmpty())
     return nullptr;
-  return window()->findChild<TSkinEngine *>(m_engine);
+  return window()->findChild<TSkinEngine *>(engine_);
 }
 
 void TSkinForm::Loaded() {
@@ -28,7 +28,7 @@ void TSkinForm::Loaded() {
   if (!SkinEngine())
     throw vcl::Exception(
         QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
-            .arg(objectName(), m_engine)
+            .arg(objectName(), engine_)
             .toStdString());
   for (const auto *image : findChildren<TSkinImage *>())
     skin::ControlGraphic(image, image->GraphicName());
@@ -37,7 +37,7 @@ void TSkinForm::Loaded() {
 }
 
 void TSkinForm::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_windowDrag)
+  if (event->button() == Qt::LeftButton && windowDrag_)
     skin::StartWindowDrag(this, *event);
   event->accept();
 }

@@ -10,17 +10,17 @@ class TSkinEngine;
 class TSkinForm : public QWidget {
   Q_OBJECT
   // The object name of the window's TSkinEngine.
-  Q_PROPERTY(QString Engine READ Engine WRITE setEngine)
+  Q_PROPERTY(QString Engine READ Engine WRITE SetEngine)
   // A left-button press on a bare spot of the surface moves the window.
-  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE setWindowDrag)
+  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE SetWindowDrag)
 
 public:
   explicit TSkinForm(QWidget *parent = nullptr);
 
-  QString Engine() const { return m_engine; }
-  void setEngine(const QString &engine);
-  bool WindowDrag() const { return m_windowDrag; }
-  void setWindowDrag(bool windowDrag) { m_windowDrag = windowDrag; }
+  QString Engine() const { return engine_; }
+  void SetEngine(const QString &engine);
+  bool WindowDrag() const { return windowDrag_; }
+  void SetWindowDrag(bool windowDrag) { windowDrag_ = windowDrag; }
 
   // The engine named by Engine among the window's controls, or null.
   TSkinEngine *SkinEngine() const;
@@ -35,6 +35,6 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
 
 private:
-  QString m_engine;
-  bool m_windowDrag = true;
+  QString engine_;
+  bool windowDrag_ = true;
 };
