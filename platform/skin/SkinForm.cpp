@@ -16,20 +16,20 @@ void TSkinForm::SetEngine(const QString &engine) {
   update();
 }
 
-TSkinEngine *TSkinForm::SkinEngine() const {
-  if (engine_.isEmpty())
-    return nullptr;
-  return window()->findChild<TSkinEngine *>(engine_);
+const TSkinEngine &TSkinForm::SkinEngine() const {
+  const auto *engine = engine_.isEmpty() ? nullptr : window()->findChild<TSkinEngine *>(engine_);
+  if (!engine)
+    throw vcl::Exception(
+        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
+            .arg(objectName().isEmpty() ? QStringLiteral("(unnamed)") : objectName(), engine_)
+            .toStdString());
+  return *engine;
 }
 
 void TSkinForm::Loaded() {
   window()->resize(size());
 
-  if (!SkinEngine())
-    throw vcl::Exception(
-        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
-            .arg(objectName(), engine_)
-            .toStdString());
+  SkinEngine(); // a missing engine is reported even with no control on the surface
   for (const auto *image : findChildren<TSkinImage *>())
     skin::ControlGraphic(image, image->GraphicName());
   for (const auto *button : findChildren<TSkinButton *>())

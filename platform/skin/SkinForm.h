@@ -22,8 +22,9 @@ public:
   bool WindowDrag() const { return windowDrag_; }
   void SetWindowDrag(bool windowDrag) { windowDrag_ = windowDrag; }
 
-  // The engine named by Engine among the window's controls, or null.
-  TSkinEngine *SkinEngine() const;
+  // The engine named by Engine among the window's controls. Throws
+  // vcl::Exception when the window has no engine of that name.
+  const TSkinEngine &SkinEngine() const;
 
   // Called by the window once its declared layout is loaded: gives the
   // window this surface's size, then loads every skin control's graphic so

@@ -27,19 +27,14 @@ const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
     throw vcl::Exception(QStringLiteral("Skin control %1 lies on no skin surface (TSkinForm)")
                              .arg(ControlName(control))
                              .toStdString());
-  const TSkinEngine *engine = surface->SkinEngine();
-  if (!engine)
-    throw vcl::Exception(
-        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
-            .arg(ControlName(surface), surface->Engine())
-            .toStdString());
+  const TSkinEngine &engine = surface->SkinEngine();
   const auto withControl = [control](const vcl::Exception &error) {
     return QStringLiteral("Skin control %1: %2")
         .arg(ControlName(control), QString::fromStdString(error.what()))
         .toStdString();
   };
   try {
-    return engine->Graphic(name);
+    return engine.Graphic(name);
   } catch (const vcl::EFOpenError &error) {
     throw vcl::EFOpenError(withControl(error));
   } catch (const vcl::EInvalidGraphic &error) {
