@@ -2,11 +2,11 @@
 
 #include "SkinEngine.h"
 #include "SkinForm.h"
+#include "logging/Categories.h"
 #include "vcl/Exceptions.h"
 
 #include <QPainter>
 #include <QWidget>
-#include <QtDebug>
 
 namespace skin {
 namespace {
@@ -54,7 +54,7 @@ void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name
                   (control->height() - source.height()) / 2);
     painter.drawPixmap(at, graphic, source);
   } catch (const vcl::Exception &error) {
-    qWarning("%s", error.what());
+    qCWarning(logging::Skin, "%s", error.what());
   }
 }
 

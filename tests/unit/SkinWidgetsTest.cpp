@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,16 @@ QImage Pixels(QWidget *widget) {
   return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+struct LoggedMessage {
+  QString category;
+  QString text;
+};
+std::vector<LoggedMessage> loggedMessages;
+
+void RecordMessage(QtMsgType /*type*/, const QMessageLogContext &context, const QString &text) {
+  loggedMessages.push_back({QString::fromLatin1(context.category), text});
+}
+
 QImage StripFace(const QPixmap &strip, int face, QSize size) {
   return strip.toImage()
       .copy(QRect(QPoint(face * size.width(), 0), size))
@@ -87,6 +99,8 @@ private slots:
   void engineNeverShows();
   void brokenSkinIsReportedClearly_data();
   void brokenSkinIsReportedClearly();
+  void brokenSkinWarningCanBeFilteredOut_data();
+  void brokenSkinWarningCanBeFilteredOut();
   void loadedGivesTheWindowTheSurfaceSize();
   void buttonShowsTheFaceOfItsState_data();
   void buttonShowsTheFaceOfItsState();
@@ -186,6 +200,37 @@ void SkinWidgetsTest::brokenSkinIsReportedClearly() {
   // Painting a broken skin paints nothing and throws nothing.
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(mentions)));
   Pixels(bar_->image);
+}
+
+void SkinWidgetsTest::brokenSkinWarningCanBeFilteredOut_data() {
+  QTest::addColumn<QString>("rules");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("no rules") << QString() << true;
+  QTest::newRow("skin warnings off") << "yz.skin.warning=false" << false;
+  QTest::newRow("other categories off") << "yz.shell.warning=false\nyz.vcl.warning=false" << true;
+  QTest::newRow("all of the program off") << "yz.*=false" << false;
+}
+
+void SkinWidgetsTest::brokenSkinWarningCanBeFilteredOut() {
+  QFETCH(QString, rules);
+  QFETCH(bool, shown);
+  QLoggingCategory::setFilterRules(rules);
+  loggedMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+  const auto restore = qScopeGuard([previous] {
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+  });
+  bar_->image->SetGraphicName(QStringLiteral("nope.bmp"));
+
+  Pixels(bar_->image);
+
+  QCOMPARE(loggedMessages.size(), shown ? 1U : 0U);
+  if (shown) {
+    QCOMPARE(loggedMessages.front().category, QStringLiteral("yz.skin"));
+    QVERIFY2(loggedMessages.front().text.contains(QStringLiteral("nope.bmp")),
+             qPrintable(loggedMessages.front().text));
+  }
 }
 
 void SkinWidgetsTest::loadedGivesTheWindowTheSurfaceSize() {
