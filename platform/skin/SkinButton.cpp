@@ -55,27 +55,27 @@ TSkinButton::TSkinButton(QWidget *parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
-void TSkinButton::setGraphicName(const QString &graphicName) {
-  m_graphicName = graphicName;
+void TSkinButton::SetGraphicName(const QString &graphicName) {
+  graphicName_ = graphicName;
   update();
 }
 
-void TSkinButton::setClipRect(const QRect &clipRect) {
-  m_clipRect = clipRect;
+void TSkinButton::SetClipRect(const QRect &clipRect) {
+  clipRect_ = clipRect;
   update();
 }
 
-void TSkinButton::setDown(bool down) {
-  m_down = down;
+void TSkinButton::SetDown(bool down) {
+  down_ = down;
   update();
 }
 
 int TSkinButton::Face() const {
   if (!isEnabled())
-    return m_down ? DisabledDownFace : DisabledFace;
-  if (m_down || m_pressed)
+    return down_ ? DisabledDownFace : DisabledFace;
+  if (down_ || pressed_)
     return PressedFace;
-  if (m_pointerOver)
+  if (pointerOver_)
     return HotFace;
   return NormalFace;
 }
@@ -83,26 +83,26 @@ int TSkinButton::Face() const {
 bool TSkinButton::event(QEvent *event) {
   if (event->type() == QEvent::Hide) {
     // Whatever the pointer did meanwhile, the button comes back untouched.
-    m_pressed = false;
-    m_pointerOver = false;
+    pressed_ = false;
+    pointerOver_ = false;
   } else if (event->type() == QEvent::ToolTipChange) {
     // Screen readers read the hint unless the button was given a name.
-    if (accessibleName().isEmpty() || accessibleName() == m_hintName) {
-      m_hintName = toolTip();
-      setAccessibleName(m_hintName);
+    if (accessibleName().isEmpty() || accessibleName() == hintName_) {
+      hintName_ = toolTip();
+      setAccessibleName(hintName_);
     }
   }
   return QWidget::event(event);
 }
 
 void TSkinButton::paintEvent(QPaintEvent * /*event*/) {
-  if (m_graphicName.isEmpty())
+  if (graphicName_.isEmpty())
     return;
   QPainter painter(this);
-  const QRect strip = m_clipRect;
+  const QRect strip = clipRect_;
   const QRect face(strip.x() + Face() * width(), strip.y(), width(),
                    strip.isEmpty() ? height() : qMin(height(), strip.height()));
-  skin::PaintGraphic(painter, this, m_graphicName, face, false);
+  skin::PaintGraphic(painter, this, graphicName_, face, false);
 }
 
 void TSkinButton::mousePressEvent(QMouseEvent *event) {
@@ -111,7 +111,7 @@ void TSkinButton::mousePressEvent(QMouseEvent *event) {
   event->accept();
   if (event->button() != Qt::LeftButton)
     return;
-  m_pressed = true;
+  pressed_ = true;
   SetPointerOver(rect().contains(event->position().toPoint()));
   update();
 }
@@ -123,12 +123,12 @@ void TSkinButton::mouseMoveEvent(QMouseEvent *event) {
 
 void TSkinButton::mouseReleaseEvent(QMouseEvent *event) {
   event->accept();
-  if (event->button() != Qt::LeftButton || !m_pressed)
+  if (event->button() != Qt::LeftButton || !pressed_)
     return;
-  m_pressed = false;
+  pressed_ = false;
   SetPointerOver(rect().contains(event->position().toPoint()));
   update();
-  if (m_pointerOver)
+  if (pointerOver_)
     vcl::RunHandler([&] { emit clicked(); });
 }
 
@@ -144,15 +144,15 @@ void TSkinButton::leaveEvent(QEvent *event) {
 
 void TSkinButton::changeEvent(QEvent *event) {
   if (event->type() == QEvent::EnabledChange) {
-    m_pressed = false;
+    pressed_ = false;
     update();
   }
   QWidget::changeEvent(event);
 }
 
 void TSkinButton::SetPointerOver(bool over) {
-  if (over == m_pointerOver)
+  if (over == pointerOver_)
     return;
-  m_pointerOver = over;
+  pointerOver_ = over;
   update();
 }

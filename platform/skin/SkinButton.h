@@ -11,24 +11,24 @@
 class TSkinButton : public QWidget {
   Q_OBJECT
   // The strip's name in the engine of the nearest TSkinForm around it.
-  Q_PROPERTY(QString GraphicName READ GraphicName WRITE setGraphicName)
+  Q_PROPERTY(QString GraphicName READ GraphicName WRITE SetGraphicName)
   // The strip's part of the graphic; an empty rectangle means all of it.
-  Q_PROPERTY(QRect ClipRect READ ClipRect WRITE setClipRect)
+  Q_PROPERTY(QRect ClipRect READ ClipRect WRITE SetClipRect)
   // Switched down: shows the pressed face, or the disabled-down face when
   // the button is disabled.
-  Q_PROPERTY(bool Down READ Down WRITE setDown)
+  Q_PROPERTY(bool Down READ Down WRITE SetDown)
 
 public:
   enum FaceIndex { NormalFace = 0, PressedFace, DisabledFace, DisabledDownFace, HotFace };
 
   explicit TSkinButton(QWidget *parent = nullptr);
 
-  QString GraphicName() const { return m_graphicName; }
-  void setGraphicName(const QString &graphicName);
-  QRect ClipRect() const { return m_clipRect; }
-  void setClipRect(const QRect &clipRect);
-  bool Down() const { return m_down; }
-  void setDown(bool down);
+  QString GraphicName() const { return graphicName_; }
+  void SetGraphicName(const QString &graphicName);
+  QRect ClipRect() const { return clipRect_; }
+  void SetClipRect(const QRect &clipRect);
+  bool Down() const { return down_; }
+  void SetDown(bool down);
 
   // The face shown now.
   int Face() const;
@@ -50,10 +50,10 @@ protected:
 private:
   void SetPointerOver(bool over);
 
-  QString m_graphicName;
-  QRect m_clipRect;
-  bool m_down = false;
-  bool m_pressed = false;     // the left button went down here and is still down
-  bool m_pointerOver = false; // the pointer is over the button
-  QString m_hintName;         // the accessible name taken from the hint
+  QString graphicName_;
+  QRect clipRect_;
+  bool down_ = false;
+  bool pressed_ = false;     // the left button went down here and is still down
+  bool pointerOver_ = false; // the pointer is over the button
+  QString hintName_;         // the accessible name taken from the hint
 };

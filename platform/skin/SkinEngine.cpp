@@ -13,11 +13,11 @@ TSkinEngine::TSkinEngine(QWidget *parent) : QWidget(parent) {
   hide();
 }
 
-void TSkinEngine::setSource(const QString &source) {
-  if (source == m_source)
+void TSkinEngine::SetSource(const QString &source) {
+  if (source == source_)
     return;
-  m_source = source;
-  m_graphics.clear();
+  source_ = source;
+  graphics_.clear();
 }
 
 void TSkinEngine::setVisible(bool /*visible*/) {
@@ -25,7 +25,7 @@ void TSkinEngine::setVisible(bool /*visible*/) {
 }
 
 const QPixmap &TSkinEngine::Graphic(const QString &name) const {
-  if (const auto found = m_graphics.find(name); found != m_graphics.end())
+  if (const auto found = graphics_.find(name); found != graphics_.end())
     return found->second;
 
   const QString engineName = objectName().isEmpty() ? QStringLiteral("(unnamed)") : objectName();
@@ -33,17 +33,17 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
     throw vcl::EFOpenError(QStringLiteral("Skin engine %1 was asked for a graphic with no name")
                                .arg(engineName)
                                .toStdString());
-  if (m_source.isEmpty())
+  if (source_.isEmpty())
     throw vcl::EFOpenError(
         QStringLiteral("Skin engine %1 has no Source folder to load the graphic \"%2\" from")
             .arg(engineName, name)
             .toStdString());
 
-  const QString path = m_source + QLatin1Char('/') + name;
+  const QString path = source_ + QLatin1Char('/') + name;
   if (!QFileInfo(path).isFile())
     throw vcl::EFOpenError(QStringLiteral("Cannot open file \"%1\". Skin engine %2 has no graphic "
                                           "\"%3\" in \"%4\"")
-                               .arg(QFileInfo(path).absoluteFilePath(), engineName, name, m_source)
+                               .arg(QFileInfo(path).absoluteFilePath(), engineName, name, source_)
                                .toStdString());
 
   // A graphic named with its format's suffix is read as that format: guessing
@@ -56,5 +56,5 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                    .arg(QFileInfo(path).absoluteFilePath(), reader.errorString())
                                    .toStdString());
 
-  return m_graphics.emplace(name, QPixmap::fromImage(image)).first->second;
+  return graphics_.emplace(name, QPixmap::fromImage(image)).first->second;
 }

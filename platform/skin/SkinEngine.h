@@ -13,14 +13,13 @@ class TSkinEngine : public QWidget {
   Q_OBJECT
   // The folder holding the graphics, usually a Qt resource folder such as
   // ":/skin/TForm1".
-  Q_PROPERTY(QString Source READ Source WRITE setSource)
+  Q_PROPERTY(QString Source READ Source WRITE SetSource)
 
 public:
   explicit TSkinEngine(QWidget *parent = nullptr);
 
-  QString Source() const { return m_source; }
-  void setSource(const QString &source);
-  void SetSource(const QString &source) { setSource(source); }
+  QString Source() const { return source_; }
+  void SetSource(const QString &source);
 
   // The bitmap "<Source>/<name>", read on first use and kept. Throws
   // vcl::EFOpenError when there is no such file and vcl::EInvalidGraphic when
@@ -30,7 +29,7 @@ public:
   void setVisible(bool visible) override;
 
 private:
-  QString m_source;
+  QString source_;
   // Node-based, so a reference handed out stays valid while others are added.
-  mutable std::map<QString, QPixmap> m_graphics;
+  mutable std::map<QString, QPixmap> graphics_;
 };

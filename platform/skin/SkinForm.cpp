@@ -11,25 +11,25 @@
 
 TSkinForm::TSkinForm(QWidget *parent) : QWidget(parent) {}
 
-void TSkinForm::setEngine(const QString &engine) {
-  m_engine = engine;
+void TSkinForm::SetEngine(const QString &engine) {
+  engine_ = engine;
   update();
 }
 
-TSkinEngine *TSkinForm::SkinEngine() const {
-  if (m_engine.isEmpty())
-    return nullptr;
-  return window()->findChild<TSkinEngine *>(m_engine);
+const TSkinEngine &TSkinForm::SkinEngine() const {
+  const auto *engine = engine_.isEmpty() ? nullptr : window()->findChild<TSkinEngine *>(engine_);
+  if (!engine)
+    throw vcl::Exception(
+        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
+            .arg(objectName().isEmpty() ? QStringLiteral("(unnamed)") : objectName(), engine_)
+            .toStdString());
+  return *engine;
 }
 
 void TSkinForm::Loaded() {
   window()->resize(size());
 
-  if (!SkinEngine())
-    throw vcl::Exception(
-        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
-            .arg(objectName(), m_engine)
-            .toStdString());
+  SkinEngine(); // a missing engine is reported even with no control on the surface
   for (const auto *image : findChildren<TSkinImage *>())
     skin::ControlGraphic(image, image->GraphicName());
   for (const auto *button : findChildren<TSkinButton *>())
@@ -37,7 +37,7 @@ void TSkinForm::Loaded() {
 }
 
 void TSkinForm::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_windowDrag)
+  if (event->button() == Qt::LeftButton && windowDrag_)
     skin::StartWindowDrag(this, *event);
   event->accept();
 }

@@ -10,20 +10,21 @@ class TSkinEngine;
 class TSkinForm : public QWidget {
   Q_OBJECT
   // The object name of the window's TSkinEngine.
-  Q_PROPERTY(QString Engine READ Engine WRITE setEngine)
+  Q_PROPERTY(QString Engine READ Engine WRITE SetEngine)
   // A left-button press on a bare spot of the surface moves the window.
-  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE setWindowDrag)
+  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE SetWindowDrag)
 
 public:
   explicit TSkinForm(QWidget *parent = nullptr);
 
-  QString Engine() const { return m_engine; }
-  void setEngine(const QString &engine);
-  bool WindowDrag() const { return m_windowDrag; }
-  void setWindowDrag(bool windowDrag) { m_windowDrag = windowDrag; }
+  QString Engine() const { return engine_; }
+  void SetEngine(const QString &engine);
+  bool WindowDrag() const { return windowDrag_; }
+  void SetWindowDrag(bool windowDrag) { windowDrag_ = windowDrag; }
 
-  // The engine named by Engine among the window's controls, or null.
-  TSkinEngine *SkinEngine() const;
+  // The engine named by Engine among the window's controls. Throws
+  // vcl::Exception when the window has no engine of that name.
+  const TSkinEngine &SkinEngine() const;
 
   // Called by the window once its declared layout is loaded: gives the
   // window this surface's size, then loads every skin control's graphic so
@@ -35,6 +36,6 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
 
 private:
-  QString m_engine;
-  bool m_windowDrag = true;
+  QString engine_;
+  bool windowDrag_ = true;
 };

@@ -2,11 +2,11 @@
 
 #include "SkinEngine.h"
 #include "SkinForm.h"
+#include "logging/Categories.h"
 #include "vcl/Exceptions.h"
 
 #include <QPainter>
 #include <QWidget>
-#include <QtDebug>
 
 namespace skin {
 namespace {
@@ -27,19 +27,14 @@ const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
     throw vcl::Exception(QStringLiteral("Skin control %1 lies on no skin surface (TSkinForm)")
                              .arg(ControlName(control))
                              .toStdString());
-  const TSkinEngine *engine = surface->SkinEngine();
-  if (!engine)
-    throw vcl::Exception(
-        QStringLiteral("Skin surface %1 names the skin engine \"%2\", which its window lacks")
-            .arg(ControlName(surface), surface->Engine())
-            .toStdString());
+  const TSkinEngine &engine = surface->SkinEngine();
   const auto withControl = [control](const vcl::Exception &error) {
     return QStringLiteral("Skin control %1: %2")
         .arg(ControlName(control), QString::fromStdString(error.what()))
         .toStdString();
   };
   try {
-    return engine->Graphic(name);
+    return engine.Graphic(name);
   } catch (const vcl::EFOpenError &error) {
     throw vcl::EFOpenError(withControl(error));
   } catch (const vcl::EInvalidGraphic &error) {
@@ -59,7 +54,7 @@ void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name
                   (control->height() - source.height()) / 2);
     painter.drawPixmap(at, graphic, source);
   } catch (const vcl::Exception &error) {
-    qWarning("%s", error.what());
+    qCWarning(logging::Skin, "%s", error.what());
   }
 }
 

@@ -18,7 +18,7 @@ const QPixmap &ControlGraphic(const QWidget *control, const QString &name);
 
 // Paints the part `source` of the control's graphic (all of it when `source`
 // is empty) at the control's top left, or centred in it when `center`. A
-// broken skin paints nothing and leaves a warning in the log.
+// broken skin paints nothing and warns in the category yz.skin.
 void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name, QRect source,
                   bool center);
 

@@ -8,30 +8,30 @@
 
 TSkinImage::TSkinImage(QWidget *parent) : QWidget(parent) {}
 
-void TSkinImage::setGraphicName(const QString &graphicName) {
-  m_graphicName = graphicName;
+void TSkinImage::SetGraphicName(const QString &graphicName) {
+  graphicName_ = graphicName;
   update();
 }
 
-void TSkinImage::setClipRect(const QRect &clipRect) {
-  m_clipRect = clipRect;
+void TSkinImage::SetClipRect(const QRect &clipRect) {
+  clipRect_ = clipRect;
   update();
 }
 
-void TSkinImage::setCenter(bool center) {
-  m_center = center;
+void TSkinImage::SetCenter(bool center) {
+  center_ = center;
   update();
 }
 
 void TSkinImage::paintEvent(QPaintEvent * /*event*/) {
-  if (m_graphicName.isEmpty())
+  if (graphicName_.isEmpty())
     return;
   QPainter painter(this);
-  skin::PaintGraphic(painter, this, m_graphicName, m_clipRect, m_center);
+  skin::PaintGraphic(painter, this, graphicName_, clipRect_, center_);
 }
 
 void TSkinImage::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_windowDrag)
+  if (event->button() == Qt::LeftButton && windowDrag_)
     skin::StartWindowDrag(this, *event);
   event->accept();
 }

@@ -7,31 +7,31 @@
 
 TSkinLabel::TSkinLabel(QWidget *parent) : QWidget(parent) {}
 
-void TSkinLabel::setCaption(const QString &caption) {
-  m_caption = caption;
+void TSkinLabel::SetCaption(const QString &caption) {
+  caption_ = caption;
   updateGeometry();
   update();
 }
 
-void TSkinLabel::setColor(const QColor &color) {
-  m_color = color;
+void TSkinLabel::SetColor(const QColor &color) {
+  color_ = color;
   update();
 }
 
 QSize TSkinLabel::sizeHint() const {
   const QFontMetrics metrics = fontMetrics();
-  return {metrics.horizontalAdvance(m_caption), metrics.height()};
+  return {metrics.horizontalAdvance(caption_), metrics.height()};
 }
 
 void TSkinLabel::paintEvent(QPaintEvent * /*event*/) {
   QPainter painter(this);
   painter.setFont(font());
-  painter.setPen(m_color);
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
+  painter.setPen(color_);
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
 }
 
 void TSkinLabel::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_windowDrag)
+  if (event->button() == Qt::LeftButton && windowDrag_)
     skin::StartWindowDrag(this, *event);
   event->accept();
 }

@@ -8,21 +8,21 @@
 // font, left-aligned and centred vertically.
 class TSkinLabel : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
   // The text colour.
-  Q_PROPERTY(QColor Color READ Color WRITE setColor)
+  Q_PROPERTY(QColor Color READ Color WRITE SetColor)
   // A left-button press on the label moves the window.
-  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE setWindowDrag)
+  Q_PROPERTY(bool WindowDrag READ WindowDrag WRITE SetWindowDrag)
 
 public:
   explicit TSkinLabel(QWidget *parent = nullptr);
 
-  QString Caption() const { return m_caption; }
-  void setCaption(const QString &caption);
-  QColor Color() const { return m_color; }
-  void setColor(const QColor &color);
-  bool WindowDrag() const { return m_windowDrag; }
-  void setWindowDrag(bool windowDrag) { m_windowDrag = windowDrag; }
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString &caption);
+  QColor Color() const { return color_; }
+  void SetColor(const QColor &color);
+  bool WindowDrag() const { return windowDrag_; }
+  void SetWindowDrag(bool windowDrag) { windowDrag_ = windowDrag; }
 
   QSize sizeHint() const override;
 
@@ -31,7 +31,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
 
 private:
-  QString m_caption;
-  QColor m_color = Qt::black;
-  bool m_windowDrag = true;
+  QString caption_;
+  QColor color_ = Qt::black;
+  bool windowDrag_ = true;
 };

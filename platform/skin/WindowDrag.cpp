@@ -15,8 +15,8 @@ namespace {
 class ManualWindowMove : public QObject {
 public:
   ManualWindowMove(QWidget *source, QPointF pressGlobal)
-      : QObject(source), m_window(source->window()), m_pressGlobal(pressGlobal),
-        m_windowStart(m_window->pos()) {
+      : QObject(source), window_(source->window()), pressGlobal_(pressGlobal),
+        windowStart_(window_->pos()) {
     source->installEventFilter(this);
   }
 
@@ -30,9 +30,9 @@ protected:
         Finish(watched);
         return false;
       }
-      if (m_window) {
-        const QPointF delta = move->globalPosition() - m_pressGlobal;
-        m_window->move(m_windowStart + delta.toPoint());
+      if (window_) {
+        const QPointF delta = move->globalPosition() - pressGlobal_;
+        window_->move(windowStart_ + delta.toPoint());
       }
       return true;
     }
@@ -55,9 +55,9 @@ private:
     deleteLater();
   }
 
-  QPointer<QWidget> m_window;
-  QPointF m_pressGlobal;
-  QPoint m_windowStart;
+  QPointer<QWidget> window_;
+  QPointF pressGlobal_;
+  QPoint windowStart_;
 };
 
 } // namespace

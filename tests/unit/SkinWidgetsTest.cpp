@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,21 +41,21 @@ struct Bar {
     window->setWindowFlags(Qt::FramelessWindowHint);
     window->resize(433, 130);
     engine->setObjectName(QStringLiteral("SkinEngine1"));
-    engine->setSource(SkinFolder());
+    engine->SetSource(SkinFolder());
     surface->setObjectName(QStringLiteral("SkinForm1"));
-    surface->setEngine(QStringLiteral("SkinEngine1"));
+    surface->SetEngine(QStringLiteral("SkinEngine1"));
     surface->setGeometry(0, 0, 350, 50);
     image->setGeometry(0, 0, 350, 50);
-    image->setGraphicName(QStringLiteral("base.bmp"));
-    image->setClipRect(QRect(0, 0, 350, 50));
-    image->setCenter(true);
+    image->SetGraphicName(QStringLiteral("base.bmp"));
+    image->SetClipRect(QRect(0, 0, 350, 50));
+    image->SetCenter(true);
     search->setGeometry(264, 14, 80, 32);
-    search->setGraphicName(QStringLiteral("search.bmp"));
-    search->setClipRect(QRect(0, 0, 400, 32));
+    search->SetGraphicName(QStringLiteral("search.bmp"));
+    search->SetClipRect(QRect(0, 0, 400, 32));
     edit->setGeometry(88, 20, 169, 21);
     label->setGeometry(6, 0, 200, 13);
-    label->setCaption(QStringLiteral("岩舟搜索引擎"));
-    label->setColor(Qt::white);
+    label->SetCaption(QStringLiteral("岩舟搜索引擎"));
+    label->SetColor(Qt::white);
   }
 
   bool Show() {
@@ -65,6 +67,16 @@ struct Bar {
 
 QImage Pixels(QWidget *widget) {
   return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+struct LoggedMessage {
+  QString category;
+  QString text;
+};
+std::vector<LoggedMessage> loggedMessages;
+
+void RecordMessage(QtMsgType /*type*/, const QMessageLogContext &context, const QString &text) {
+  loggedMessages.push_back({QString::fromLatin1(context.category), text});
 }
 
 QImage StripFace(const QPixmap &strip, int face, QSize size) {
@@ -79,14 +91,16 @@ class SkinWidgetsTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void init() { m_bar = std::make_unique<Bar>(); }
-  void cleanup() { m_bar.reset(); }
+  void init() { bar_ = std::make_unique<Bar>(); }
+  void cleanup() { bar_.reset(); }
 
   void engineServesTheSkinGraphics_data();
   void engineServesTheSkinGraphics();
   void engineNeverShows();
   void brokenSkinIsReportedClearly_data();
   void brokenSkinIsReportedClearly();
+  void brokenSkinWarningCanBeFilteredOut_data();
+  void brokenSkinWarningCanBeFilteredOut();
   void loadedGivesTheWindowTheSurfaceSize();
   void buttonShowsTheFaceOfItsState_data();
   void buttonShowsTheFaceOfItsState();
@@ -100,7 +114,7 @@ private slots:
   void pressDragsTheWindowExceptOnButtons();
 
 private:
-  std::unique_ptr<Bar> m_bar;
+  std::unique_ptr<Bar> bar_;
 };
 
 void SkinWidgetsTest::engineServesTheSkinGraphics_data() {
@@ -116,9 +130,9 @@ void SkinWidgetsTest::engineServesTheSkinGraphics() {
   QFETCH(QString, name);
   QFETCH(QSize, size);
 
-  const QPixmap &graphic = m_bar->engine->Graphic(name);
+  const QPixmap &graphic = bar_->engine->Graphic(name);
   QCOMPARE(graphic.size(), size);
-  QCOMPARE(&m_bar->engine->Graphic(name), &graphic); // loaded once
+  QCOMPARE(&bar_->engine->Graphic(name), &graphic); // loaded once
 
   // The skin's bitmaps are 24-bit: the header's bit count at offset 28.
   QFile file(SkinFolder() + QLatin1Char('/') + name);
@@ -129,11 +143,11 @@ void SkinWidgetsTest::engineServesTheSkinGraphics() {
 }
 
 void SkinWidgetsTest::engineNeverShows() {
-  QVERIFY(m_bar->Show());
-  m_bar->engine->show();
-  QVERIFY(!m_bar->engine->isVisible());
-  QCOMPARE(m_bar->engine->size(), QSize(0, 0));
-  QVERIFY(m_bar->engine->testAttribute(Qt::WA_TransparentForMouseEvents));
+  QVERIFY(bar_->Show());
+  bar_->engine->show();
+  QVERIFY(!bar_->engine->isVisible());
+  QCOMPARE(bar_->engine->size(), QSize(0, 0));
+  QVERIFY(bar_->engine->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 void SkinWidgetsTest::brokenSkinIsReportedClearly_data() {
@@ -170,14 +184,14 @@ void SkinWidgetsTest::brokenSkinIsReportedClearly() {
     junk.write("BM this is no bitmap");
     source = folder.path();
   }
-  m_bar->engine->setSource(source);
-  m_bar->image->setGraphicName(name);
-  m_bar->surface->setEngine(engineName);
+  bar_->engine->SetSource(source);
+  bar_->image->SetGraphicName(name);
+  bar_->surface->SetEngine(engineName);
 
   // Loading the window checks every skin control's graphic.
   std::string message;
   try {
-    m_bar->surface->Loaded();
+    bar_->surface->Loaded();
   } catch (const vcl::Exception &error) {
     message = error.what();
   }
@@ -185,14 +199,45 @@ void SkinWidgetsTest::brokenSkinIsReportedClearly() {
 
   // Painting a broken skin paints nothing and throws nothing.
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(mentions)));
-  Pixels(m_bar->image);
+  Pixels(bar_->image);
+}
+
+void SkinWidgetsTest::brokenSkinWarningCanBeFilteredOut_data() {
+  QTest::addColumn<QString>("rules");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("no rules") << QString() << true;
+  QTest::newRow("skin warnings off") << "yz.skin.warning=false" << false;
+  QTest::newRow("other categories off") << "yz.shell.warning=false\nyz.vcl.warning=false" << true;
+  QTest::newRow("all of the program off") << "yz.*=false" << false;
+}
+
+void SkinWidgetsTest::brokenSkinWarningCanBeFilteredOut() {
+  QFETCH(QString, rules);
+  QFETCH(bool, shown);
+  QLoggingCategory::setFilterRules(rules);
+  loggedMessages.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+  const auto restore = qScopeGuard([previous] {
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+  });
+  bar_->image->SetGraphicName(QStringLiteral("nope.bmp"));
+
+  Pixels(bar_->image);
+
+  QCOMPARE(loggedMessages.size(), shown ? 1U : 0U);
+  if (shown) {
+    QCOMPARE(loggedMessages.front().category, QStringLiteral("yz.skin"));
+    QVERIFY2(loggedMessages.front().text.contains(QStringLiteral("nope.bmp")),
+             qPrintable(loggedMessages.front().text));
+  }
 }
 
 void SkinWidgetsTest::loadedGivesTheWindowTheSurfaceSize() {
-  QVERIFY(m_bar->Show());
-  QCOMPARE(m_bar->window->size(), QSize(433, 130));
-  m_bar->surface->Loaded();
-  QTRY_COMPARE(m_bar->window->size(), QSize(350, 50));
+  QVERIFY(bar_->Show());
+  QCOMPARE(bar_->window->size(), QSize(433, 130));
+  bar_->surface->Loaded();
+  QTRY_COMPARE(bar_->window->size(), QSize(350, 50));
 }
 
 void SkinWidgetsTest::buttonShowsTheFaceOfItsState_data() {
@@ -209,8 +254,8 @@ void SkinWidgetsTest::buttonShowsTheFaceOfItsState_data() {
 void SkinWidgetsTest::buttonShowsTheFaceOfItsState() {
   QFETCH(QString, state);
   QFETCH(int, face);
-  QVERIFY(m_bar->Show());
-  TSkinButton *button = m_bar->search;
+  QVERIFY(bar_->Show());
+  TSkinButton *button = bar_->search;
 
   if (state.startsWith(QStringLiteral("pressed")))
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 16));
@@ -219,12 +264,12 @@ void SkinWidgetsTest::buttonShowsTheFaceOfItsState() {
   if (state.startsWith(QStringLiteral("disabled")))
     button->setEnabled(false);
   if (state == QStringLiteral("disabled down"))
-    button->setDown(true);
+    button->SetDown(true);
   if (state == QStringLiteral("over"))
     QTest::mouseMove(button, QPoint(40, 16));
 
   QTRY_COMPARE(button->Face(), face);
-  const QPixmap &strip = m_bar->engine->Graphic(QStringLiteral("search.bmp"));
+  const QPixmap &strip = bar_->engine->Graphic(QStringLiteral("search.bmp"));
   QCOMPARE(Pixels(button), StripFace(strip, face, button->size()));
 
   if (state.startsWith(QStringLiteral("pressed")))
@@ -255,9 +300,9 @@ void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt() {
   QFETCH(QList<QPoint>, moves);
   QFETCH(QPoint, releaseAt);
   QFETCH(int, clicks);
-  QVERIFY(m_bar->Show());
-  QWindow *window = m_bar->window->windowHandle();
-  QSignalSpy clicked(m_bar->search, &TSkinButton::clicked);
+  QVERIFY(bar_->Show());
+  QWindow *window = bar_->window->windowHandle();
+  QSignalSpy clicked(bar_->search, &TSkinButton::clicked);
 
   QTest::mousePress(window, button, {}, pressAt);
   for (const QPoint &at : moves)
@@ -265,27 +310,27 @@ void SkinWidgetsTest::buttonClicksOnlyOnReleaseOverIt() {
   QTest::mouseRelease(window, button, {}, releaseAt);
 
   QCOMPARE(clicked.count(), clicks);
-  QCOMPARE(m_bar->window->pos(), kWindowAt);
+  QCOMPARE(bar_->window->pos(), kWindowAt);
 }
 
 void SkinWidgetsTest::handlerExceptionIsReportedNotPropagated() {
-  QVERIFY(m_bar->Show());
+  QVERIFY(bar_->Show());
   QStringList reports;
   const vcl::OverrideExceptionReporter recorder(
       [&](const std::string &message) { reports << QString::fromStdString(message); });
-  connect(m_bar->search, &TSkinButton::clicked, this,
+  connect(bar_->search, &TSkinButton::clicked, this,
           [] { throw vcl::EFOpenError("Cannot open file \"x\""); });
 
-  QTest::mouseClick(m_bar->search, Qt::LeftButton);
-  QTest::mouseClick(m_bar->search, Qt::LeftButton);
+  QTest::mouseClick(bar_->search, Qt::LeftButton);
+  QTest::mouseClick(bar_->search, Qt::LeftButton);
 
   QCOMPARE(reports, QStringList(2, QStringLiteral("Cannot open file \"x\"")));
-  QCOMPARE(m_bar->search->Face(),
+  QCOMPARE(bar_->search->Face(),
            static_cast<int>(TSkinButton::HotFace)); // released, still over it
 }
 
 void SkinWidgetsTest::buttonHintNamesItForScreenReaders() {
-  TSkinButton *button = m_bar->search;
+  TSkinButton *button = bar_->search;
   QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
   button->setToolTip(QStringLiteral("开始搜索"));
   QCOMPARE(button->accessibleName(), QStringLiteral("开始搜索"));
@@ -306,14 +351,14 @@ void SkinWidgetsTest::imagePaintsItsClipRect_data() {
 void SkinWidgetsTest::imagePaintsItsClipRect() {
   QFETCH(bool, center);
   QFETCH(QPoint, at);
-  TSkinImage *image = m_bar->image;
+  TSkinImage *image = bar_->image;
   const QRect clip(200, 14, 40, 20); // a part of the panel's shading
   image->setGeometry(0, 0, 100, 60);
-  image->setClipRect(clip);
-  image->setCenter(center);
+  image->SetClipRect(clip);
+  image->SetCenter(center);
 
   const QImage painted = Pixels(image);
-  const QImage base = m_bar->engine->Graphic(QStringLiteral("base.bmp")).toImage();
+  const QImage base = bar_->engine->Graphic(QStringLiteral("base.bmp")).toImage();
   QCOMPARE(painted.copy(QRect(at, clip.size())), base.copy(clip).convertToFormat(painted.format()));
 }
 
@@ -329,11 +374,11 @@ void SkinWidgetsTest::pressDragsTheWindowExceptOnButtons_data() {
 void SkinWidgetsTest::pressDragsTheWindowExceptOnButtons() {
   QFETCH(QString, target);
   QFETCH(bool, drags);
-  QVERIFY(m_bar->Show());
-  const QHash<QString, QWidget *> targets{{QStringLiteral("image"), m_bar->image},
-                                          {QStringLiteral("label"), m_bar->label},
-                                          {QStringLiteral("surface"), m_bar->surface},
-                                          {QStringLiteral("button"), m_bar->search}};
+  QVERIFY(bar_->Show());
+  const QHash<QString, QWidget *> targets{{QStringLiteral("image"), bar_->image},
+                                          {QStringLiteral("label"), bar_->label},
+                                          {QStringLiteral("surface"), bar_->surface},
+                                          {QStringLiteral("button"), bar_->search}};
   QWidget *pressed = targets.value(target);
 
   // No window manager here, so the window follows the pointer by hand.
@@ -344,11 +389,11 @@ void SkinWidgetsTest::pressDragsTheWindowExceptOnButtons() {
   QTest::mouseRelease(pressed, Qt::LeftButton, {}, from + delta);
 
   const QPoint expected = drags ? kWindowAt + delta : kWindowAt;
-  QTRY_COMPARE(m_bar->window->pos(), expected);
+  QTRY_COMPARE(bar_->window->pos(), expected);
   // After the release the pointer moves the window no more.
   QTest::mouseMove(pressed, from);
   QCoreApplication::processEvents();
-  QCOMPARE(m_bar->window->pos(), expected);
+  QCOMPARE(bar_->window->pos(), expected);
 }
 
 QTEST_MAIN(SkinWidgetsTest)
