@@ -51,7 +51,6 @@ protected:
     else
       setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_.c_str(), 1);
     std::signal(SIGPIPE, SIG_DFL);
-    shell::SetLauncher({});
   }
   std::string savedBus_;
 };
@@ -83,11 +82,11 @@ TEST_F(DesktopProcessTest, NoSessionBusIsAutolaunchedAndLaunchedProgramsNeverSee
     EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), app::kNoSessionBus);
 
     QProcessEnvironment launched;
-    shell::SetLauncher(
+    const shell::OverrideLauncher recorder{
         [&](const QString &, const QStringList &, const QProcessEnvironment &environment) {
           launched = environment;
           return true;
-        });
+        }};
     shell::ShellExecuteA(0, nullptr, "http://www.example.com/", nullptr, nullptr,
                          shell::SW_SHOWNORMAL);
     EXPECT_EQ(launched.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
