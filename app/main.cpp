@@ -60,6 +60,9 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  // Lines in a desktop's log name the program, then the category that
+  // QT_LOGGING_RULES filters by; QT_MESSAGE_PATTERN still overrides this.
+  qSetMessagePattern(QStringLiteral("yanzhou-search: %{if-category}%{category}: %{endif}%{message}"));
   shell::RememberLaunchEnvironment();
   app::SettleIntoDesktop();
 

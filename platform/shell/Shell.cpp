@@ -1,10 +1,10 @@
 #include "Shell.h"
 
 #include "DetachedProcess.h"
+#include "logging/Categories.h"
 #include "text/Codepage936.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -39,9 +39,7 @@ Launcher &TestLauncher() {
   return launcher;
 }
 
-void Complain(const QString &what) {
-  std::fprintf(stderr, "yanzhou-search: %s\n", qUtf8Printable(what));
-}
+void Complain(const QString &what) { qCWarning(logging::Shell).noquote() << what; }
 
 bool StartLauncher(const QString &address) {
   static const std::string kLauncher = "xdg-open";

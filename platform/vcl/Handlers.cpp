@@ -1,6 +1,7 @@
 #include "Handlers.h"
 
-#include <cstdio>
+#include "logging/Categories.h"
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -25,7 +26,7 @@ void Report(const std::string &message) {
   else if (ApplicationReport())
     ApplicationReport()(text);
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    qCCritical(logging::Vcl).noquote() << QString::fromStdString(text);
 }
 
 } // namespace

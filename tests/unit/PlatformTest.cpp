@@ -36,7 +36,7 @@ TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
 }
 
 // Which report a handler's exception reaches as guards begin and end: the
-// innermost reporter that is not empty, then the application's, then stderr.
+// innermost reporter that is not empty, then the application's, then the terminal, in the category yz.vcl.
 TEST(ExceptionReport, GuardsPutBackTheReportTheyFound) {
   std::vector<std::string> reports;
   const auto reportTo = [&reports](const std::string &who) {
@@ -68,7 +68,7 @@ TEST(ExceptionReport, GuardsPutBackTheReportTheyFound) {
   }
   fail("after the application");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "before the application.\nafter the application.\n");
+            "yz.vcl: before the application.\nyz.vcl: after the application.\n");
   EXPECT_EQ(reports,
             (std::vector<std::string>{"application: one.", "outer: two.", "inner: three.",
                                       "outer: four.", "application: five.", "application: six."}));

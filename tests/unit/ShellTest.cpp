@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -131,29 +133,30 @@ private slots:
     QTRY_COMPARE(Children(), QList<int>());
   }
 
-  void missingLauncherLeavesOneLineOnStandardError() {
+  void missingLauncherLeavesOneWarning() {
     QTemporaryDir empty;
     qputenv("PATH", QFile::encodeName(empty.path()));
-    QFile captured(folder.filePath(QStringLiteral("stderr.txt")));
-    QVERIFY(captured.open(QIODevice::WriteOnly));
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(captured.handle(), STDERR_FILENO);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral(
+            "^cannot open http://example.com/: xdg-open was not found \\(install xdg-utils\\)$")));
     const bool started = Open("http://example.com/");
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    captured.close();
     qputenv("PATH", QFile::encodeName(folder.filePath(QStringLiteral("bin"))) + ':' + previousPath);
 
     QVERIFY(!started);
-    QVERIFY(captured.open(QIODevice::ReadOnly));
-    const QByteArray text = captured.readAll();
-    QCOMPARE(text.count('\n'), 1);
-    QVERIFY2(
-        text.startsWith("yanzhou-search: cannot open http://example.com/: xdg-open was not found"),
-        text.constData());
     QCOMPARE(Children(), QList<int>());
+  }
+
+  void launcherWarningsAreInTheShellCategory() {
+    QLoggingCategory::setFilterRules(QStringLiteral("yz.shell.warning=false"));
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    const bool started = Open("http://example.com/");
+    qputenv("PATH", QFile::encodeName(folder.filePath(QStringLiteral("bin"))) + ':' + previousPath);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!started);
   }
 };
 
