@@ -163,7 +163,7 @@ TEST(RemoveTrayIconAtExit, OnlyWhileTheBarIsInTheTray) {
 
 TEST(TrayNotify, RightPressOpensTheMenuAtThePointer) {
   FakeHost host;
-  bar::TrayNotify(bar::WM_RBUTTONDOWN, host);
+  bar::TrayNotify(bar::WM_RBUTTONDOWN, host, host);
   EXPECT_EQ(host.calls, (Calls{"PopupMenu1At 1234,767"}));
 }
 
@@ -172,7 +172,7 @@ TEST(TrayNotify, EveryOtherEventIsIgnored) {
        {bar::WM_MOUSEMOVE, bar::WM_LBUTTONDOWN, bar::WM_LBUTTONUP, bar::WM_LBUTTONDBLCLK,
         bar::WM_RBUTTONUP, bar::WM_RBUTTONDBLCLK, bar::WM_MBUTTONDOWN, 0U, 0xFFFFFFFFU}) {
     FakeHost host;
-    bar::TrayNotify(event, host);
+    bar::TrayNotify(event, host, host);
     EXPECT_TRUE(host.calls.empty()) << "event 0x" << std::hex << event;
   }
 }
