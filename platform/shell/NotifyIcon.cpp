@@ -225,7 +225,8 @@ bool Add(const NotifyIconData &record) {
     // Qt settles on the StatusNotifierItem protocol for good once it has seen
     // a watcher; with the watcher gone, nobody would show the icon.
     appeared = appeared && StatusNotifierWatcherRunning();
-    if (const auto menu = Menus().find(record.hWnd); menu != Menus().end() && !menu->second.isNull())
+    if (const auto menu = Menus().find(record.hWnd);
+        menu != Menus().end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());
     areaWatcher->WatchStatusNotifierWatcher();
   }

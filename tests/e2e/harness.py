@@ -550,7 +550,7 @@ class XSession:
 
     def start_tray(self):
         """Starts trayer as the notification area host, if not yet running."""
-        if any(name == "trayer" for name, _ in self._services):
+        if any(name == "trayer" and proc.poll() is None for name, proc in self._services):
             return
         require_programs("trayer")
         self.spawn_service("trayer", [
@@ -1332,14 +1332,26 @@ def start_panel(session, name):
     return proc
 
 
-def kill_panel(session, name):
-    """Ends a panel as a crash would (SIGKILL) and waits until its watcher has
-    left the bus (its plugin helpers end with it)."""
+def kill_tray(session):
+    """Ends trayer as a crash would (SIGKILL) and waits until the
+    notification area's selection has no owner."""
+    kill_service(session, "trayer")
+    wait_until(lambda: not selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+               what="the _NET_SYSTEM_TRAY_S0 selection to lose its owner")
+
+
+def kill_service(session, name):
     procs = [proc for service, proc in session._services if service == name and proc.poll() is None]
     if not procs:
         raise RuntimeError(f"{name} is not running")
     for proc in procs:
         proc.kill()
         proc.wait(timeout=10)
+
+
+def kill_panel(session, name):
+    """Ends a panel as a crash would (SIGKILL) and waits until its watcher has
+    left the bus (its plugin helpers end with it)."""
+    kill_service(session, name)
     wait_until(lambda: not bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER),
                what=f"{name}'s watcher to leave the session bus")

@@ -177,6 +177,36 @@ TEST(TrayNotify, EveryOtherEventIsIgnored) {
   }
 }
 
+TEST(TrayNotify, NotificationAreaGoneBringsTheBarBackAsN1Does) {
+  FakeHost host;
+  host.caption = ShowMainWindowCaption();
+  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
+                               "SetN1Caption 最小化"}));
+  EXPECT_EQ(host.caption, MinimizeCaption());
+}
+
+TEST(TrayNotify, NotificationAreaGoneWhileTheBarIsOnScreenChangesNothing) {
+  FakeHost host;
+  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BringBarBack, FromTheTrayAsN1AndFromTheTaskbarByRestoring) {
+  FakeHost inTray;
+  inTray.caption = ShowMainWindowCaption();
+  bar::BringBarBack(inTray);
+  EXPECT_EQ(inTray.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
+                                 "SetN1Caption 最小化"}));
+
+  // On screen, or minimised to the taskbar when there was no tray: N1 is
+  // left as it is.
+  FakeHost elsewhere;
+  bar::BringBarBack(elsewhere);
+  EXPECT_EQ(elsewhere.calls, (Calls{"ShowApplicationWindow 5", "Restore"}));
+  EXPECT_EQ(elsewhere.caption, MinimizeCaption());
+}
+
 std::string Hex(const std::array<std::uint8_t, NotifyIconData::kSize> &bytes) {
   std::string hex;
   for (const std::uint8_t byte : bytes) {
