@@ -3,6 +3,7 @@
 #include "text/Codepage936.h"
 #include "user/Icons.h"
 #include "user/Windowing.h"
+#include "x11/SystemTray.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -190,7 +191,11 @@ bool Add(const NotifyIconData &record) {
   }
   const QIcon picture =
       (record.uFlags & NIF_ICON) != 0 ? user::IconFromHandle(record.hIcon) : QIcon();
-  if (picture.isNull() || !QSystemTrayIcon::isSystemTrayAvailable())
+  // Qt settles on a protocol the first time it looks for a notification
+  // area; asked while there is none, it would stay on the embedding protocol
+  // for good, and miss a StatusNotifierItem host that starts later.
+  const bool anyArea = StatusNotifierWatcherRunning() || x11::SystemTraySelectionOwned();
+  if (picture.isNull() || !anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
     return false;
 
   auto *icon = new QSystemTrayIcon(picture);

@@ -72,7 +72,6 @@ class PanelTrayTests:
         data = Path(os.environ.get("YZ_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "data"
         for logo in ("logo1.bmp", "logo2.bmp"):
             shutil.copy(data / logo, self.session.tmp / logo)
-        start_panel(self.session, self.panel)
 
     def start_bar(self):
         bar = run_app(self.session, self.bar_path, cwd=self.session.tmp)
@@ -169,9 +168,23 @@ class PanelTrayTests:
 
     # ---------------------------------------------------------- the test
 
+    def minimise_to_the_taskbar(self, window):
+        """With no notification area, the minimise button minimises to the
+        taskbar, as N1 offers ("最小化"); activating the entry brings the bar
+        back."""
+        window.click(*MINIMISE_BUTTON)
+        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        self.assertIn(f"{window.id:#x}", root_property(self.session, "_NET_CLIENT_LIST") or "")
+        self.session.run(["xdotool", "windowactivate", str(window.id)])
+        wait_until(window.is_mapped, what="the bar back from the taskbar")
+
     def test_menu_from_the_panel_the_panel_killed_and_a_second_start(self):
         session = self.session
+        # The bar starts before the panel, as at a login, and is minimised
+        # while there is no notification area yet.
         bar, window = self.start_bar()
+        self.minimise_to_the_taskbar(window)
+        start_panel(session, self.panel)
 
         # The icon and its menu, drawn by the panel with the bar's items.
         icon = self.minimise(window)
@@ -208,13 +221,8 @@ class PanelTrayTests:
         wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window.net_wm_state(),
                    what="the window manager to show the bar as restored")
 
-        # No notification area now: the minimise button minimises to the
-        # taskbar, as N1 offered ("最小化").
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
-        self.assertIn(f"{window.id:#x}", root_property(session, "_NET_CLIENT_LIST") or "")
-        session.run(["xdotool", "windowactivate", str(window.id)])
-        wait_until(window.is_mapped, what="the bar back from the taskbar")
+        # No notification area now: to the taskbar.
+        self.minimise_to_the_taskbar(window)
 
         # The panel started again is used by the next minimise; 退出程序 ends
         # the program.
