@@ -18,8 +18,8 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 } // namespace
 
 bool SystemTraySelectionOwned() {
-  const auto *x11 = qGuiApp == nullptr ? nullptr
-                                       : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto *x11 =
+      qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr)
     return false;
   xcb_connection_t *connection = x11->connection();
@@ -31,10 +31,10 @@ bool SystemTraySelectionOwned() {
   const QByteArray name = "_NET_SYSTEM_TRAY_S" + screen;
 
   const ReplyPtr<xcb_intern_atom_reply_t> atom(
-      xcb_intern_atom_reply(connection,
-                            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()),
-                                            name.constData()),
-                            nullptr),
+      xcb_intern_atom_reply(
+          connection,
+          xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.constData()),
+          nullptr),
       &std::free);
   if (!atom || atom->atom == XCB_ATOM_NONE)
     return false;
