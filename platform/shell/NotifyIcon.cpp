@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,11 +88,11 @@ std::map<std::uint32_t, QPointer<QMenu>> &Menus() {
   return menus;
 }
 
-const QString kStatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+constexpr QLatin1String kStatusNotifierWatcher("org.kde.StatusNotifierWatcher");
 
 bool StatusNotifierWatcherRunning() {
   const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  return bus != nullptr && bus->isServiceRegistered(kStatusNotifierWatcher).value();
+  return bus != nullptr && bus->isServiceRegistered(QString(kStatusNotifierWatcher)).value();
 }
 
 // Tells the icon's window, once, that the notification area holding the icon
@@ -107,8 +106,9 @@ public:
   void WatchEmbedding(QWidget *embedded) { embedded->installEventFilter(this); }
 
   void WatchStatusNotifierWatcher() {
-    auto *watcher = new QDBusServiceWatcher(kStatusNotifierWatcher, QDBusConnection::sessionBus(),
-                                            QDBusServiceWatcher::WatchForUnregistration, this);
+    auto *watcher =
+        new QDBusServiceWatcher(QString(kStatusNotifierWatcher), QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { Gone(); });
   }
 
