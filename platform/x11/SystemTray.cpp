@@ -20,9 +20,10 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 bool SystemTraySelectionOwned() {
   const auto *x11 =
       qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr)
+  // The offscreen platform answers for X11 too, without a connection.
+  xcb_connection_t *connection = x11 == nullptr ? nullptr : x11->connection();
+  if (connection == nullptr)
     return false;
-  xcb_connection_t *connection = x11->connection();
   // The screen Qt draws on is the display's default one.
   const QByteArray display = qgetenv("DISPLAY");
   const qsizetype dot = display.lastIndexOf('.');

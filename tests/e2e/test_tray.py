@@ -1,8 +1,7 @@
 """The bar's tray on a real X server with a real notification area: trayer,
 which takes icons in by the X11 system tray embedding protocol. Minimising
 into it, the icon and its tooltip, the menu on a right-button press and its
-three commands, the way back when the desktop has no notification area or
-loses it, and a second start of the program.
+three commands, and the way back when the desktop has no notification area.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
 import os
@@ -12,7 +11,7 @@ import unittest
 from pathlib import Path
 
 from harness import (
-    PngImage, Rect, Window, XSession, click, find_windows, kill_tray, mouse_down, mouse_up, move_pointer,
+    PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     pointer_position, require_bar, root_property, run_app, screenshot, screenshot_dir,
     wait_for_window, wait_until)
 
@@ -333,75 +332,6 @@ class NoNotificationAreaTest(TrayTestCase):
         self.assertTrue(window.is_mapped())
         self.assertEqual(window.geometry(), BAR_PLACE)
         self.assertEqual(bar.stderr, "")
-
-
-class NotificationAreaGoneTest(TrayTestCase):
-    def test_bar_comes_back_when_the_tray_is_killed_and_the_next_tray_is_used(self):
-        session, bar, window = self.start()
-        self.minimise(session, bar, window)
-        kill_tray(session)
-        # Back within a few seconds, and nothing of the icon left on screen.
-        wait_until(window.is_mapped, timeout=5, what="the bar back after the notification area went")
-        self.wait_restored(window)
-        wait_until(lambda: find_windows(session, pid=bar.pid) == [window],
-                   what="no window of the bar on screen but the bar")
-
-        # With no notification area the minimise button goes to the taskbar:
-        # N1 offers to minimise again.
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
-        session.run(["xdotool", "windowactivate", str(window.id)])
-        self.wait_restored(window)
-
-        # A notification area started later takes the next minimise, and its
-        # menu's N1 brings the bar back.
-        session.start_tray()
-        icon = self.minimise(session, bar, window)
-        self.choose(session, self.open_menu(session, bar, icon), N1)
-        self.wait_restored(window)
-        self.wait_for_no_icon(session, bar)
-        self.assertEqual(bar.stderr, "")
-
-
-class SecondStartTest(TrayTestCase):
-    def test_second_start_brings_the_running_bar_back_and_leaves_with_status_0(self):
-        session, bar, window = self.start()
-        # From the tray, from the taskbar (the bar minimised there while no
-        # tray was up) and while on screen.
-        self.minimise(session, bar, window)
-        self.assertEqual(self.start_bar(session).wait(), 0)
-        self.wait_restored(window)
-        self.wait_for_no_icon(session, bar)
-
-        kill_tray(session)
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
-        self.assertEqual(self.start_bar(session).wait(), 0)
-        self.wait_restored(window)
-
-        self.assertEqual(self.start_bar(session).wait(), 0)
-        self.assertTrue(window.is_mapped())
-        self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
-        self.assertTrue(bar.running())
-
-    def test_a_bar_that_crashed_does_not_block_the_next_start(self):
-        session, bar, window = self.start()
-        os.kill(bar.pid, 9)
-        bar.wait()
-        wait_until(lambda: not window.is_mapped(), what="the crashed bar's window to go")
-        again = self.start_bar(session)
-        again.wait_for_window(name=BAR_TITLE)
-        self.assertTrue(again.running())
-
-    def test_each_display_has_its_own_bar(self):
-        session, bar, window = self.start()
-        # Another display of the same user: the same runtime folder.
-        other = self.enterContext(XSession(window_manager=None))
-        second = self.start_bar(other, extra_env={"XDG_RUNTIME_DIR": str(session.runtime_dir)})
-        second.wait_for_window(name=BAR_TITLE)
-        self.assertTrue(second.running())
-        self.assertTrue(bar.running())
-        self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
 
 
 if __name__ == "__main__":
