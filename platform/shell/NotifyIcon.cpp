@@ -100,8 +100,12 @@ bool StatusNotifierWatcherRunning() {
 // window), or the StatusNotifierItem watcher left the session bus.
 class AreaWatcher : public QObject {
 public:
+  static constexpr QLatin1String kName{"AreaWatcher"};
+
   AreaWatcher(QSystemTrayIcon *icon, std::function<void()> onAreaGone)
-      : QObject(icon), areaGone(std::move(onAreaGone)) {}
+      : QObject(icon), areaGone(std::move(onAreaGone)) {
+    setObjectName(kName);
+  }
 
   void WatchEmbedding(QWidget *embedded) { embedded->installEventFilter(this); }
 
@@ -133,7 +137,8 @@ private:
 // Deleting an icon hides its window: the watcher goes first, so that this is
 // not taken for the area going away.
 void DeleteIcon(QSystemTrayIcon *icon) {
-  qDeleteAll(icon->findChildren<AreaWatcher *>(Qt::FindDirectChildrenOnly));
+  // Found by name: the class has no meta-object of its own to cast to.
+  delete icon->findChild<QObject *>(AreaWatcher::kName, Qt::FindDirectChildrenOnly);
   delete icon;
 }
 
