@@ -194,7 +194,7 @@ class PanelTrayTests:
 
         # 关于岩舟: the about window, the bar stays in the tray.
         self.choose(menu, N2)
-        about = bar.wait_for_window(name=ABOUT_TITLE)
+        bar.wait_for_window(name=ABOUT_TITLE)
         self.assertFalse(window.is_mapped())
         self.assertEqual(len(status_notifier_items(session)), 1)
 
