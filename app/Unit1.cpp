@@ -62,7 +62,13 @@ void TForm1::N2Click() { Form2->ShowAbout(); }
 
 void TForm1::N4Click() { close(); }
 
-void TForm1::WMTrayNotify(std::uint32_t lParam) { bar::TrayNotify(lParam, *this); }
+void TForm1::WMTrayNotify(std::uint32_t lParam) { bar::TrayNotify(lParam, *this, *this); }
+
+void TForm1::BringBack() {
+  bar::BringBarBack(*this);
+  raise();
+  activateWindow();
+}
 
 QString TForm1::N1Caption() const { return ui->N1->text(); }
 
@@ -81,6 +87,8 @@ void TForm1::ShowApplicationWindow(int showCommand) {
 }
 
 bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) {
+  // Notification areas that draw an icon's menu themselves offer PopupMenu1's items.
+  shell::SetNotifyIconMenu(record.hWnd, ui->PopupMenu1);
   return shell::Shell_NotifyIconA(message, record.Bytes());
 }
 

@@ -38,6 +38,10 @@ public slots:
   void N4Click();
   void WMTrayNotify(std::uint32_t lParam);
 
+  // Back on screen and in front, from the tray or the taskbar: the program
+  // was started again.
+  void BringBack();
+
 private:
   QString QueryText() const override;
   QString EngineText() const override;

@@ -1,5 +1,6 @@
 #include "DesktopProcess.h"
 #include "DisplayPlatform.h"
+#include "SingleInstance.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "shell/Shell.h"
@@ -87,9 +88,14 @@ int main(int argc, char *argv[]) {
   qInstallMessageHandler(previous);
   ReleaseStartupMessages(previous);
 
+  app::SingleInstance instance(qEnvironmentVariable("DISPLAY"));
+  if (instance.AskRunningBarToComeBack())
+    return 0;
+
   vcl::Application->Initialize();
   vcl::Application->SetTitle(QStringLiteral("岩舟搜索引擎"));
   vcl::Application->CreateForm(Form1);
   vcl::Application->CreateForm(Form2);
+  instance.Listen([] { Form1->BringBack(); });
   return vcl::Application->Run();
 }

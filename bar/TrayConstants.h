@@ -14,6 +14,7 @@ namespace bar {
 using shell::NIF_ICON;
 using shell::NIF_MESSAGE;
 using shell::NIF_TIP;
+using shell::NIN_AREAGONE;
 using shell::NIM_ADD;
 using shell::NIM_DELETE;
 using user::SW_HIDE;

@@ -16,6 +16,10 @@ bool CaptionOffersMinimize(const QString &caption) {
   return text::ToCp936(caption).find(text::ToCp936(kMinimizeCaption)) != std::string::npos;
 }
 
+bool InTray(const TrayHost &host) {
+  return !CaptionOffersMinimize(host.N1Caption());
+}
+
 } // namespace
 
 void ToggleTray(TrayHost &host, NotifyIconData &record) {
@@ -38,13 +42,24 @@ void ToggleTray(TrayHost &host, NotifyIconData &record) {
   }
 }
 
-void TrayNotify(std::uint32_t lParam, TrayMenuHost &host) {
+void TrayNotify(std::uint32_t lParam, TrayHost &tray, TrayMenuHost &menu) {
   if (lParam == WM_RBUTTONDOWN)
-    host.PopupMenu1At(host.CursorPos());
+    menu.PopupMenu1At(menu.CursorPos());
+  else if (lParam == NIN_AREAGONE && InTray(tray))
+    ToggleTray(tray);
+}
+
+void BringBarBack(TrayHost &host) {
+  if (InTray(host)) {
+    ToggleTray(host);
+    return;
+  }
+  host.ShowApplicationWindow(SW_SHOW);
+  host.Restore();
 }
 
 void RemoveTrayIconAtExit(TrayHost &host, const NotifyIconData &record) {
-  if (!CaptionOffersMinimize(host.N1Caption()))
+  if (InTray(host))
     host.ShellNotifyIcon(NIM_DELETE, record);
 }
 

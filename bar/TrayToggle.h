@@ -60,7 +60,13 @@ void ToggleTray(TrayHost &host, NotifyIconData &record = TrayIconData);
 
 // The tray callback: lParam is the mouse event over the icon. A right-button
 // press opens the tray menu at the pointer; every other event is ignored.
-void TrayNotify(std::uint32_t lParam, TrayMenuHost &host);
+// When the notification area went away while the bar was in it, the bar
+// comes back as N1 brings it back.
+void TrayNotify(std::uint32_t lParam, TrayHost &tray, TrayMenuHost &menu);
+
+// Brings the bar back on screen wherever it is: out of the tray, or up from
+// its taskbar entry.
+void BringBarBack(TrayHost &host);
 
 // Takes the icon out of the notification area when the program ends while
 // the bar is in the tray; does nothing while the bar is on screen.

@@ -3,8 +3,14 @@
 #include "text/Codepage936.h"
 #include "user/Icons.h"
 #include "user/Windowing.h"
+#include "x11/SystemTray.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QSystemTrayIcon>
@@ -77,6 +83,75 @@ std::map<IconKey, QPointer<QSystemTrayIcon>> &Icons() {
   return icons;
 }
 
+std::map<std::uint32_t, QPointer<QMenu>> &Menus() {
+  static std::map<std::uint32_t, QPointer<QMenu>> menus;
+  return menus;
+}
+
+constexpr QLatin1String kStatusNotifierWatcher("org.kde.StatusNotifierWatcher");
+
+bool StatusNotifierWatcherRunning() {
+  const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+  return bus != nullptr && bus->isServiceRegistered(QString(kStatusNotifierWatcher)).value();
+}
+
+// Tells the icon's window, once, that the notification area holding the icon
+// went away: the embedding area's process ended (Qt then hides the icon's
+// window), or the StatusNotifierItem watcher left the session bus.
+class AreaWatcher : public QObject {
+public:
+  static constexpr QLatin1String kName{"AreaWatcher"};
+
+  AreaWatcher(QSystemTrayIcon *icon, std::function<void()> onAreaGone)
+      : QObject(icon), areaGone(std::move(onAreaGone)) {
+    setObjectName(kName);
+  }
+
+  void WatchEmbedding(QWidget *embedded) { embedded->installEventFilter(this); }
+
+  void WatchStatusNotifierWatcher() {
+    auto *watcher =
+        new QDBusServiceWatcher(QString(kStatusNotifierWatcher), QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { Gone(); });
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Hide)
+      Gone();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  void Gone() {
+    if (std::exchange(told, true))
+      return;
+    areaGone();
+  }
+
+  std::function<void()> areaGone;
+  bool told = false;
+};
+
+// Deleting an icon hides its window: the watcher goes first, so that this is
+// not taken for the area going away.
+void DeleteIcon(QSystemTrayIcon *icon) {
+  // Found by name: the class has no meta-object of its own to cast to.
+  delete icon->findChild<QObject *>(AreaWatcher::kName, Qt::FindDirectChildrenOnly);
+  delete icon;
+}
+
+// A StatusNotifierItem host draws the menu itself, from the actions Qt
+// exports on the session bus. The icon gets a menu of its own holding the
+// same actions, so that the window's menu stays an ordinary pop-up.
+void GiveHostDrawnMenu(QSystemTrayIcon *icon, const QMenu *menu) {
+  auto *hostMenu = new QMenu;
+  hostMenu->addActions(menu->actions());
+  icon->setContextMenu(hostMenu);
+  QObject::connect(icon, &QObject::destroyed, hostMenu, [hostMenu] { delete hostMenu; });
+}
+
 NotifyIconService &Service() {
   static NotifyIconService service;
   return service;
@@ -91,7 +166,8 @@ void RemoveIconsWhenTheLoopEnds() {
   connectedTo = QCoreApplication::instance();
   QObject::connect(connectedTo, &QCoreApplication::aboutToQuit, [] {
     for (auto &[key, icon] : Icons())
-      delete icon.data();
+      if (!icon.isNull())
+        DeleteIcon(icon.data());
     Icons().clear();
   });
 }
@@ -120,32 +196,52 @@ bool Add(const NotifyIconData &record) {
   }
   const QIcon picture =
       (record.uFlags & NIF_ICON) != 0 ? user::IconFromHandle(record.hIcon) : QIcon();
-  if (picture.isNull() || !QSystemTrayIcon::isSystemTrayAvailable())
+  // Qt settles on a protocol the first time it looks for a notification
+  // area; asked while there is none, it would stay on the embedding protocol
+  // for good, and miss a StatusNotifierItem host that starts later.
+  const bool anyArea = StatusNotifierWatcherRunning() || x11::SystemTraySelectionOwned();
+  if (picture.isNull() || !anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
     return false;
 
   auto *icon = new QSystemTrayIcon(picture);
   const QString tip = (record.uFlags & NIF_TIP) != 0 ? text::FromCp936(record.tip) : QString();
   icon->setToolTip(tip);
-  if ((record.uFlags & NIF_MESSAGE) != 0) {
-    QObject::connect(
-        icon, &QSystemTrayIcon::activated, icon,
-        [window = WId{record.hWnd}, id = record.uID,
-         callback = record.uCallbackMessage](QSystemTrayIcon::ActivationReason reason) {
-          if (const auto mouse = MouseMessage(reason))
-            user::PostMessage(window, callback, id, std::intptr_t{*mouse});
-        });
+  const bool notify = (record.uFlags & NIF_MESSAGE) != 0;
+  const auto post = [window = WId{record.hWnd}, id = record.uID,
+                     callback = record.uCallbackMessage](std::uint32_t event) {
+    user::PostMessage(window, callback, id, std::intptr_t{event});
+  };
+  if (notify) {
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                     [post](QSystemTrayIcon::ActivationReason reason) {
+                       if (const auto mouse = MouseMessage(reason))
+                         post(*mouse);
+                     });
   }
 
   const QSet<QWidget *> before = TopLevelWidgets();
   icon->show();
   bool appeared = icon->isVisible();
+  auto *areaWatcher = new AreaWatcher(icon, [post, notify] {
+    if (notify)
+      post(NIN_AREAGONE);
+  });
   if (QWidget *embedded = EmbeddedIconWindow(before)) {
     appeared = appeared && embedded->isVisible();
     // Hosts that list their icons by name show the tooltip's text.
     embedded->setWindowTitle(tip);
+    areaWatcher->WatchEmbedding(embedded);
+  } else {
+    // Qt settles on the StatusNotifierItem protocol for good once it has seen
+    // a watcher; with the watcher gone, nobody would show the icon.
+    appeared = appeared && StatusNotifierWatcherRunning();
+    if (const auto menu = Menus().find(record.hWnd);
+        menu != Menus().end() && !menu->second.isNull())
+      GiveHostDrawnMenu(icon, menu->second.data());
+    areaWatcher->WatchStatusNotifierWatcher();
   }
   if (!appeared) {
-    delete icon;
+    DeleteIcon(icon);
     return false;
   }
   Icons()[key] = icon;
@@ -161,7 +257,7 @@ bool Delete(const NotifyIconData &record) {
   Icons().erase(found);
   if (icon == nullptr)
     return false;
-  delete icon;
+  DeleteIcon(icon);
   return true;
 }
 
@@ -181,6 +277,10 @@ bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> reco
   default:
     return false;
   }
+}
+
+void SetNotifyIconMenu(std::uint32_t hWnd, QMenu *menu) {
+  Menus()[hWnd] = menu;
 }
 
 OverrideNotifyIconService::OverrideNotifyIconService(NotifyIconService service)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <span>
 
+class QMenu;
+
 // Stand-in for the shell's notification-area service: an icon with a
 // tooltip in the desktop's notification area (the tray), through Qt's system
 // tray support (the StatusNotifierItem protocol where the desktop has a
@@ -32,11 +34,23 @@ inline constexpr std::size_t kNotifyIconDataSize = 88;
 // WM_LBUTTONDOWN, a left double click as WM_LBUTTONDBLCLK, a middle press as
 // WM_MBUTTONDOWN. NIM_DELETE takes the icon of (hWnd, uID) out again.
 //
+// When the notification area holding the icon goes away, NIN_AREAGONE is
+// posted the same way (with NIF_MESSAGE).
+//
 // Returns false, changing nothing, for a record that is not 88 bytes with
 // cbSize 88, an unknown command, an add without a known icon or of an icon
 // that is already there, a delete of an icon that is not there, and when the
 // desktop has no notification area or the icon did not appear in it.
 bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record);
+
+// The menu of the icons of hWnd, for notification areas that draw an icon's
+// menu themselves and tell the program only which item was chosen
+// (StatusNotifierItem hosts: Plasma, Xfce, LXQt, GNOME's AppIndicator). Such
+// an area shows the menu's actions, with their current texts, and triggers
+// the one chosen. Areas that pass the mouse events on (the X11 embedding
+// protocol) never use it: there the callback message reports the right-button
+// press as before. Takes effect for icons added afterwards.
+void SetNotifyIconMenu(std::uint32_t hWnd, QMenu *menu);
 
 using NotifyIconService =
     std::function<bool(std::uint32_t message, std::span<const std::uint8_t> record)>;

@@ -14,4 +14,9 @@ inline constexpr std::uint32_t NIF_MESSAGE = 1;
 inline constexpr std::uint32_t NIF_ICON = 2;
 inline constexpr std::uint32_t NIF_TIP = 4;
 
+// Sent as the callback message's lParam, in place of a mouse event, when the
+// notification area that holds the icon goes away (its process ended). The
+// icon stays registered until NIM_DELETE, but nobody can see it.
+inline constexpr std::uint32_t NIN_AREAGONE = 0x0480;
+
 } // namespace shell

@@ -550,7 +550,7 @@ class XSession:
 
     def start_tray(self):
         """Starts trayer as the notification area host, if not yet running."""
-        if any(name == "trayer" for name, _ in self._services):
+        if any(name == "trayer" and proc.poll() is None for name, proc in self._services):
             return
         require_programs("trayer")
         self.spawn_service("trayer", [
@@ -1277,3 +1277,81 @@ class LoopbackHTTPServer:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+# ---------------------------------------------------------------- desktop panels
+# The panels of the desktops whose notification areas speak the
+# StatusNotifierItem protocol, started as their desktop starts them.
+
+PANELS = ("xfce4-panel", "lxqt-panel")
+STATUS_NOTIFIER_WATCHER = "org.kde.StatusNotifierWatcher"
+
+
+def bus_name_has_owner(session, name):
+    """Whether a program owns the name on the session's bus."""
+    result = session.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                          "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], check=False)
+    return result.returncode == 0 and b"boolean true" in result.stdout
+
+
+def gdbus_call(session, destination, path, method, *args):
+    """The reply of a method call on the session bus, as gdbus prints it."""
+    result = session.run(["gdbus", "call", "--session", "--dest", destination, "--object-path", path,
+                          "--method", method, "--", *args])
+    return result.stdout.decode(errors="replace")
+
+
+def status_notifier_items(session):
+    """The items the session's StatusNotifierItem watcher has registered,
+    as "bus-name/object-path" texts."""
+    if not bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER):
+        return []
+    reply = gdbus_call(session, STATUS_NOTIFIER_WATCHER, "/StatusNotifierWatcher",
+                       "org.freedesktop.DBus.Properties.Get", STATUS_NOTIFIER_WATCHER,
+                       "RegisteredStatusNotifierItems")
+    return re.findall(r"'([^']+)'", reply)
+
+
+def start_panel(session, name):
+    """Starts a desktop panel with its default configuration (the session
+    needs its session bus) and waits until its notification area is up.
+    Started again after a stop, it is the new instance that is waited for."""
+    if name not in PANELS:
+        raise ValueError(f"unknown panel {name!r}; one of {PANELS}")
+    require_programs(name, "dbus-send", "gdbus")
+    if "DBUS_SESSION_BUS_ADDRESS" not in session.env:
+        raise RuntimeError("a panel needs the session's bus: XSession(session_bus=True)")
+    argv = [name]
+    if name == "lxqt-panel":
+        # Without these it finds no plugin, and so shows no tray.
+        session.env["XDG_CONFIG_DIRS"] = "/etc:/etc/xdg:/usr/share"
+        session.env["XDG_CURRENT_DESKTOP"] = "LXQt"
+    proc = session.spawn_service(name, argv)
+    session._wait_service(name, lambda: bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER),
+                          f"{name} to run the StatusNotifierItem watcher")
+    return proc
+
+
+def kill_tray(session):
+    """Ends trayer as a crash would (SIGKILL) and waits until the
+    notification area's selection has no owner."""
+    kill_service(session, "trayer")
+    wait_until(lambda: not selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+               what="the _NET_SYSTEM_TRAY_S0 selection to lose its owner")
+
+
+def kill_service(session, name):
+    procs = [proc for service, proc in session._services if service == name and proc.poll() is None]
+    if not procs:
+        raise RuntimeError(f"{name} is not running")
+    for proc in procs:
+        proc.kill()
+        proc.wait(timeout=10)
+
+
+def kill_panel(session, name):
+    """Ends a panel as a crash would (SIGKILL) and waits until its watcher has
+    left the bus (its plugin helpers end with it)."""
+    kill_service(session, name)
+    wait_until(lambda: not bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER),
+               what=f"{name}'s watcher to leave the session bus")

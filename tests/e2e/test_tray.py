@@ -70,10 +70,20 @@ class TrayTestCase(unittest.TestCase):
         data = Path(os.environ.get("YZ_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "data"
         for logo in ("logo1.bmp", "logo2.bmp"):
             shutil.copy(data / logo, session.tmp / logo)
-        bar = run_app(session, self.bar_path, cwd=session.tmp, extra_env={"DBUS_SESSION_BUS_ADDRESS": None})
+        bar = self.start_bar(session)
         window = bar.wait_for_window(name=BAR_TITLE)
         self.assertEqual(window.geometry(), BAR_PLACE)
         return session, bar, window
+
+    def start_bar(self, session, extra_env=None):
+        return run_app(session, self.bar_path, cwd=session.tmp,
+                       extra_env={"DBUS_SESSION_BUS_ADDRESS": None, **(extra_env or {})})
+
+    def wait_restored(self, window):
+        wait_until(window.is_mapped, what="the bar back on screen")
+        wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window.net_wm_state(),
+                   what="the window manager to show the bar as restored")
+        self.assertEqual(window.geometry(), BAR_PLACE)
 
     # ---------------------------------------------------------- the tray
 

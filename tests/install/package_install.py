@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from harness import XSession, missing_programs, run_app, wait_until  # noqa: E402
+from harness import XSession, missing_programs, run_app  # noqa: E402
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
@@ -160,29 +160,27 @@ def check_tree(root, source):
 
 def check_runs(entry, executable, data):
     with XSession(size=(1600, 900)) as session:
-        # Two bars may run at once; each closes by its own close button.
-        bars = [run_app(session, executable, cwd=data) for _ in range(2)]
-        for bar in bars:
-            window = bar.wait_for_window(timeout=DEADLINE)
-            area = window.geometry()
-            require((area.width, area.height) == BAR_SIZE,
-                    f"the bar's window measures {area.width}x{area.height}")
-            require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
-                    "the bar does not run in its data folder")
-            wm_class = window.wm_class()
-            require(wm_class is not None and wm_class[-1] == entry["StartupWMClass"],
-                    f"WM_CLASS {wm_class} does not match StartupWMClass")
-            print(f"bar {bar.pid}: window {window} mapped at {area}, WM_CLASS {wm_class}")
-        running = list(bars)
-        while running:
-            running[0].wait_for_window(timeout=DEADLINE).click(*CLOSE_BUTTON)
-            # The click closes the topmost of the bars, whichever it is.
-            closed = wait_until(lambda: next((bar for bar in running if not bar.running()), None),
-                                DEADLINE, what="a click on the close button to close a bar")
-            status = closed.wait(DEADLINE)
-            require(status == 0, f"the bar exited with status {status}:\n{closed.stderr}")
-            print(f"bar {closed.pid} closed by its close button, status 0")
-            running.remove(closed)
+        bar = run_app(session, executable, cwd=data)
+        window = bar.wait_for_window(timeout=DEADLINE)
+        area = window.geometry()
+        require((area.width, area.height) == BAR_SIZE,
+                f"the bar's window measures {area.width}x{area.height}")
+        require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
+                "the bar does not run in its data folder")
+        wm_class = window.wm_class()
+        require(wm_class is not None and wm_class[-1] == entry["StartupWMClass"],
+                f"WM_CLASS {wm_class} does not match StartupWMClass")
+        print(f"bar {bar.pid}: window {window} mapped at {area}, WM_CLASS {wm_class}")
+        # Started again from the menu, it hands over to the running bar.
+        second = run_app(session, executable, cwd=data)
+        status = second.wait(DEADLINE)
+        require(status == 0, f"the second start exited with status {status}:\n{second.stderr}")
+        require(bar.running(), "the second start ended the running bar")
+        print(f"second start {second.pid} handed over to bar {bar.pid}, status 0")
+        window.click(*CLOSE_BUTTON)
+        status = bar.wait(DEADLINE)
+        require(status == 0, f"the bar exited with status {status}:\n{bar.stderr}")
+        print(f"bar {bar.pid} closed by its close button, status 0")
 
 
 def main():

@@ -1,4 +1,5 @@
 #include "DisplayPlatform.h"
+#include "SingleInstance.h"
 #include "vcl/Handlers.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,21 @@ TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
     EXPECT_EQ(choice.extraArguments, c.arguments);
     EXPECT_EQ(choice.problem.has_value(), c.problem);
   }
+}
+
+TEST(SingleInstance, OneSocketPerDisplayWhateverTheScreen) {
+  const std::pair<const char *, const char *> cases[] = {
+      {":0", "_0"},
+      {":0.1", "_0"},
+      {"unix:0", "_0"},
+      {":12", "_12"},
+      {"localhost:10.0", "localhost_10"},
+      {"host/unix:3", "host-unix_3"}, // no path separator in the name
+      {"", "none"},
+  };
+  for (const auto &[display, key] : cases)
+    EXPECT_EQ(app::SingleInstance::DisplayKey(QString::fromUtf8(display)).toStdString(), key)
+        << display;
 }
 
 } // namespace

@@ -163,7 +163,7 @@ TEST(RemoveTrayIconAtExit, OnlyWhileTheBarIsInTheTray) {
 
 TEST(TrayNotify, RightPressOpensTheMenuAtThePointer) {
   FakeHost host;
-  bar::TrayNotify(bar::WM_RBUTTONDOWN, host);
+  bar::TrayNotify(bar::WM_RBUTTONDOWN, host, host);
   EXPECT_EQ(host.calls, (Calls{"PopupMenu1At 1234,767"}));
 }
 
@@ -172,9 +172,39 @@ TEST(TrayNotify, EveryOtherEventIsIgnored) {
        {bar::WM_MOUSEMOVE, bar::WM_LBUTTONDOWN, bar::WM_LBUTTONUP, bar::WM_LBUTTONDBLCLK,
         bar::WM_RBUTTONUP, bar::WM_RBUTTONDBLCLK, bar::WM_MBUTTONDOWN, 0U, 0xFFFFFFFFU}) {
     FakeHost host;
-    bar::TrayNotify(event, host);
+    bar::TrayNotify(event, host, host);
     EXPECT_TRUE(host.calls.empty()) << "event 0x" << std::hex << event;
   }
+}
+
+TEST(TrayNotify, NotificationAreaGoneBringsTheBarBackAsN1Does) {
+  FakeHost host;
+  host.caption = ShowMainWindowCaption();
+  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
+                               "SetN1Caption 最小化"}));
+  EXPECT_EQ(host.caption, MinimizeCaption());
+}
+
+TEST(TrayNotify, NotificationAreaGoneWhileTheBarIsOnScreenChangesNothing) {
+  FakeHost host;
+  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BringBarBack, FromTheTrayAsN1AndFromTheTaskbarByRestoring) {
+  FakeHost inTray;
+  inTray.caption = ShowMainWindowCaption();
+  bar::BringBarBack(inTray);
+  EXPECT_EQ(inTray.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
+                                 "SetN1Caption 最小化"}));
+
+  // On screen, or minimised to the taskbar when there was no tray: N1 is
+  // left as it is.
+  FakeHost elsewhere;
+  bar::BringBarBack(elsewhere);
+  EXPECT_EQ(elsewhere.calls, (Calls{"ShowApplicationWindow 5", "Restore"}));
+  EXPECT_EQ(elsewhere.caption, MinimizeCaption());
 }
 
 std::string Hex(const std::array<std::uint8_t, NotifyIconData::kSize> &bytes) {
