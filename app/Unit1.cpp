@@ -10,7 +10,6 @@
 #include "user/Windowing.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "x11/TopEdge.h"
 
 #include <QCursor>
 
@@ -27,8 +26,6 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
   });
-  // A hidden bar at rest shows at most this much of itself.
-  x11::ReserveTopEdgeStrip(this, bar::kVisibleStrip - 1);
 }
 
 TForm1::~TForm1() {
@@ -115,7 +112,7 @@ int TForm1::Height() const {
 }
 
 void TForm1::SetTop(int top) {
-  vcl::TForm::SetTop(top);
+  topEdge->MoveTo(top);
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

@@ -4,6 +4,7 @@
 #include "SearchCommand.h"
 #include "TrayToggle.h"
 #include "vcl/Form.h"
+#include "x11/TopEdge.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,8 @@ private:
   void SetTimerEnabled(bool enabled) override;
 
   bar::AutoHide autoHide{*this};
+  // A hidden bar at rest shows at most this much of itself.
+  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kVisibleStrip - 1);
 };
 
 extern TForm1 *Form1;

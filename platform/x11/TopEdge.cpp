@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -9,14 +10,24 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace x11 {
 namespace {
+
+// How long a window manager gets to answer a move to the edge before the
+// answer is read.
+constexpr std::chrono::milliseconds kAnswerTime{250};
+
+xcb_connection_t *Connection() {
+  // The interface is there on every platform; only X11 has a connection.
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
 
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
   const xcb_intern_atom_cookie_t cookie =
@@ -34,89 +45,108 @@ constexpr std::size_t kTop = 2;
 constexpr std::size_t kTopStartX = 8;
 constexpr std::size_t kTopEndX = 9;
 
-class TopEdgeStrip : public QObject {
-public:
-  TopEdgeStrip(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
-    window->installEventFilter(this);
-    Update();
-  }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == window_) {
-      switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::WinIdChange:
-        Update();
-        break;
-      default:
-        break;
-      }
-    }
-    return false;
-  }
-
-private:
-  void Update() {
-    // The interface is there on every platform; only X11 has a connection.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr || !window_->testAttribute(Qt::WA_WState_Created))
-      return;
-    const auto id = static_cast<xcb_window_t>(window_->winId());
-    const Strut strut = Wanted();
-    if (id == appliedTo_ && strut == applied_)
-      return;
-    if (partialAtom_ == XCB_ATOM_NONE) {
-      partialAtom_ = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
-      strutAtom_ = InternAtom(connection, "_NET_WM_STRUT");
-    }
-    if (strut[kTop] == 0) {
-      xcb_delete_property(connection, id, partialAtom_);
-      xcb_delete_property(connection, id, strutAtom_);
-    } else {
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partialAtom_, XCB_ATOM_CARDINAL,
-                          32, static_cast<std::uint32_t>(strut.size()), strut.data());
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, strutAtom_, XCB_ATOM_CARDINAL, 32,
-                          4, strut.data());
-    }
-    xcb_flush(connection);
-    appliedTo_ = id;
-    applied_ = strut;
-  }
-
-  // In the display's own pixels, which the toolkit's may be a multiple of.
-  Strut Wanted() const {
-    Strut strut{};
-    const QRect frame = window_->frameGeometry();
-    const qreal ratio = window_->devicePixelRatioF();
-    const auto pixels = [ratio](int value) {
-      return static_cast<long>(std::lround(value * ratio));
-    };
-    const long first = std::max(0L, pixels(frame.left()));
-    const long last = pixels(frame.left() + frame.width()) - 1;
-    if (frame.top() > 0 || last < first || strip_ <= 0)
-      return strut;
-    strut[kTop] = static_cast<std::uint32_t>(pixels(strip_));
-    strut[kTopStartX] = static_cast<std::uint32_t>(first);
-    strut[kTopEndX] = static_cast<std::uint32_t>(last);
+// In the display's own pixels, which the toolkit's may be a multiple of.
+Strut TopStrut(const QWidget &window, int strip) {
+  Strut strut{};
+  const QRect frame = window.frameGeometry();
+  const qreal ratio = window.devicePixelRatioF();
+  const auto pixels = [ratio](int value) { return static_cast<long>(std::lround(value * ratio)); };
+  const long first = std::max(0L, pixels(frame.left()));
+  const long last = pixels(frame.left() + frame.width()) - 1;
+  if (last < first || strip <= 0)
     return strut;
-  }
-
-  QWidget *window_;
-  int strip_;
-  xcb_atom_t partialAtom_ = XCB_ATOM_NONE;
-  xcb_atom_t strutAtom_ = XCB_ATOM_NONE;
-  xcb_window_t appliedTo_ = XCB_WINDOW_NONE;
-  Strut applied_{};
-};
+  strut[kTop] = static_cast<std::uint32_t>(pixels(strip));
+  strut[kTopStartX] = static_cast<std::uint32_t>(first);
+  strut[kTopEndX] = static_cast<std::uint32_t>(last);
+  return strut;
+}
 
 } // namespace
 
-void ReserveTopEdgeStrip(QWidget *window, int strip) {
-  new TopEdgeStrip(window, strip);
+TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
+  window->installEventFilter(this);
+}
+
+void TopEdge::MoveTo(int top) {
+  const bool dock = WantsDock(top);
+  // A window manager reads the type before the move that needs it, and
+  // moves the window back before it becomes a normal window again.
+  if (dock)
+    SetDock(true);
+  window_->move(window_->pos().x(), top);
+  if (!dock)
+    SetDock(false);
+  if (top == 0 && !dock && !heldBelowEdge_)
+    QTimer::singleShot(kAnswerTime, this, &TopEdge::CheckHeldBelowEdge);
+}
+
+void TopEdge::CheckHeldBelowEdge() {
+  // A window the user is dragging is where the user wants it.
+  if (heldBelowEdge_ || QGuiApplication::mouseButtons() != Qt::NoButton)
+    return;
+  const int top = window_->frameGeometry().top();
+  if (top <= 0 || top >= window_->frameGeometry().height())
+    return;
+  heldBelowEdge_ = true;
+  MoveTo(0);
+}
+
+bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == window_) {
+    switch (event->type()) {
+    case QEvent::Move:
+      // Dragged down off the edge.
+      if (window_->frameGeometry().top() > 0)
+        SetDock(false);
+      break;
+    case QEvent::Show:
+      // Showing the window again sets its type afresh.
+      if (dock_) {
+        dock_ = false;
+        SetDock(true);
+      }
+      break;
+    case QEvent::WinIdChange:
+      dock_ = false;
+      break;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+void TopEdge::SetDock(bool dock) {
+  xcb_connection_t *connection = Connection();
+  if (dock == dock_ || connection == nullptr || !window_->testAttribute(Qt::WA_WState_Created) ||
+      !window_->isVisible())
+    return;
+  if (typeAtom_ == XCB_ATOM_NONE) {
+    typeAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE");
+    dockAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    normalAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    partialAtom_ = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
+    strutAtom_ = InternAtom(connection, "_NET_WM_STRUT");
+  }
+  const auto id = static_cast<xcb_window_t>(window_->winId());
+  // A normal window that reserves an edge is pushed off it by KWin and
+  // mutter: the strip is reserved only while the window is a dock.
+  if (dock) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
+                        &dockAtom_);
+    const Strut strut = TopStrut(*window_, strip_);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partialAtom_, XCB_ATOM_CARDINAL, 32,
+                        static_cast<std::uint32_t>(strut.size()), strut.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, strutAtom_, XCB_ATOM_CARDINAL, 32, 4,
+                        strut.data());
+  } else {
+    xcb_delete_property(connection, id, partialAtom_);
+    xcb_delete_property(connection, id, strutAtom_);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
+                        &normalAtom_);
+  }
+  xcb_flush(connection);
+  dock_ = dock;
 }
 
 } // namespace x11

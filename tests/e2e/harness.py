@@ -56,6 +56,9 @@ IMPORT = "/usr/bin/import"
 # The second window manager, light and with no desktop behind it.
 SECOND_WINDOW_MANAGER = "jwm"
 WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
+# The window managers of the mainstream desktops (see "Desktop window
+# managers" below); large packages, used by the desktop matrix only.
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3")
 
 # Environment variables that would steer child programs towards another
 # desktop, display server, bus or browser than the private session's.
@@ -377,8 +380,9 @@ class XSession:
     """
 
     def __init__(self, window_manager=None, tray=False, size=(1280, 800), session_bus=False):
-        if window_manager not in (None, *WINDOW_MANAGERS):
-            raise ValueError(f"unknown window manager {window_manager!r}; one of {WINDOW_MANAGERS}")
+        if window_manager not in (None, *WINDOW_MANAGERS, *DESKTOP_WINDOW_MANAGERS):
+            raise ValueError(f"unknown window manager {window_manager!r}; "
+                             f"one of {WINDOW_MANAGERS + DESKTOP_WINDOW_MANAGERS}")
         self.window_manager = window_manager
         self.tray = tray
         self.session_bus = session_bus
@@ -522,6 +526,9 @@ class XSession:
 
     def _start_window_manager(self):
         name = self.window_manager
+        if name in DESKTOP_WINDOW_MANAGERS:
+            self._start_desktop_window_manager()
+            return
         if name == "openbox":
             rc = self.tmp / "openbox-rc.xml"
             rc.write_text(_OPENBOX_RC)
@@ -538,6 +545,38 @@ class XSession:
             check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
             return check is not None and check.startswith("window id")
         self._wait_service(name, ready, f"{name} to manage the screen")
+
+    # ------------------------------------------------ desktop window managers
+
+    def _start_desktop_window_manager(self):
+        """Starts KWin, mutter, xfwm4 or i3 the way their desktops do, and
+        waits until it manages the screen and has settled: the compositing
+        ones spend seconds setting up after they own the screen, and a
+        window mapped meanwhile may be placed by half-started code."""
+        name = self.window_manager
+        if name == "kwin_x11":
+            argv = ["kwin_x11", "--replace"]
+        elif name == "mutter":
+            argv = ["mutter", "--x11", "--replace", "--sm-disable"]
+        elif name == "xfwm4":
+            argv = ["xfwm4", "--replace", "--sm-client-disable"]
+        else:
+            # The stock configuration minus its first-run wizard, which
+            # would otherwise ask for a key layout in a window of its own.
+            config = self.tmp / "i3-config"
+            stock = Path("/etc/i3/config").read_text()
+            config.write_text("\n".join(line for line in stock.splitlines()
+                                        if "i3-config-wizard" not in line) + "\n")
+            argv = ["i3", "-c", str(config)]
+        proc = self.spawn_service(name, argv)
+
+        def ready():
+            if not selection_owner(self, "WM_S0"):
+                return False
+            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
+            return check is not None and check.startswith("window id")
+        self._wait_service(name, ready, f"{name} to manage the screen")
+        wait_for_idle(proc.pid, what=f"{name} to settle")
 
     def start_session_bus(self):
         """Starts the session's own D-Bus daemon; without one, a bus client
@@ -629,6 +668,21 @@ class XSession:
         _reap_adopted_zombies(known)
         if self.tmp:
             shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time a process has used so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_idle(pid, what, below=0.15, spell=0.5, timeout=60.0):
+    """Waits until a process uses less than `below` of a core over a spell."""
+    def quiet():
+        before = cpu_seconds(pid)
+        time.sleep(spell)
+        return (cpu_seconds(pid) - before) / spell < below
+    wait_until(quiet, timeout=timeout, interval=0, what=what)
 
 
 # ---------------------------------------------------------------- X inspection

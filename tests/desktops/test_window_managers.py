@@ -1,0 +1,178 @@
+"""The bar under the window managers of the mainstream desktops (KWin,
+mutter, xfwm4, i3) beside openbox and none at all, each started for real on
+a private Xvfb: where it starts, staying above, dragging, docking at the top
+edge, resting there with its lowest rows showing, coming back from the
+strip, keeping still at rest, and taking typing after a click. Needs YZ_BAR
+(set by CTest when the build has yanzhou-search)."""
+
+import time
+import unittest
+
+from harness import (
+    IMPORT, Rect, WaitTimeout, XSession, find_windows, move_pointer, register_url_handler, require_bar,
+    require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
+
+# Client coordinates of the bar's parts.
+BACKGROUND = (220, 46)
+EDIT1 = (170, 30)
+SEARCH_BUTTON = (304, 30)
+
+LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
+# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50.
+RESTING_TOP = -46
+# Root coordinates well away from the bar, and on its strip when it rests.
+AWAY = (700, 400)
+STRIP = (LEFT + 100, 1)
+# Long enough for a slide that should not happen to show: it would start on
+# the first 50 ms tick and be over in 1.15 s.
+QUIET_SPELL = 1.6
+# How long a resting bar is watched for changes.
+REST_SPELL = 3.0
+
+
+def top_of(window):
+    return window.geometry().y
+
+
+def tops_during(window, seconds):
+    """Every top the bar shows while it is watched for a while."""
+    seen = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        seen.append(top_of(window))
+        time.sleep(0.02)
+    return seen
+
+
+def wait_for_top(window, top, timeout=15.0):
+    """Polls the bar's top until it is `top`; returns every top seen on the way."""
+    seen = []
+
+    def there():
+        seen.append(top_of(window))
+        return seen[-1] == top
+    try:
+        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
+    return seen
+
+
+def everything_about(session, window):
+    """What a window manager or a taskbar reads of the bar: every property
+    of the bar's window and of its frame, their geometry, and the work area."""
+    frame = window.toplevel()
+    texts = [session.run(["xprop", "-id", str(w.id)]).stdout.decode(errors="replace") for w in {window, frame}]
+    return texts, window.geometry(), frame.geometry(), root_property(session, "_NET_WORKAREA")
+
+
+def save_picture(session, name, area):
+    """Keeps a picture of part of the screen in the screenshot folder."""
+    folder = screenshot_dir()
+    if not folder:
+        return
+    require_programs(IMPORT)
+    x, y, width, height = area
+    session.run([IMPORT, "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                 "-depth", "8", f"PNG24:{folder / name}"], timeout=60)
+
+
+class BarUnderWindowManagers(unittest.TestCase):
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def start(self, window_manager):
+        started = time.monotonic()
+        session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
+        self.handler = register_url_handler(session, "recorder")
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window()
+        print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
+        return session, bar, window
+
+    def assert_normal_window_above(self, session, window):
+        """On the taskbar, above normal windows, and not a dock."""
+        state = window.net_wm_state()
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+        self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
+        self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
+        self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+
+    def assert_typing_after_a_click_searches(self, session, window, text):
+        window.click(*EDIT1)
+        type_text(session, text)
+        window.click(*SEARCH_BUTTON)
+        address = self.handler.wait_for_records(1)[-1].args[0]
+        self.assertTrue(address.endswith(text.encode()), address)
+
+    def check_bar(self, window_manager):
+        session, bar, window = self.start(window_manager)
+        name = window_manager or "no-wm"
+
+        # Where it was placed, as it is: no frame, no tile.
+        wait_until(lambda: window.geometry() == Rect(LEFT, START_TOP, WIDTH, HEIGHT),
+                   what=f"the bar at {LEFT},{START_TOP} as {WIDTH}x{HEIGHT}; it is {window.geometry()}")
+        self.assertEqual(window.frame_geometry(), Rect(LEFT, START_TOP, WIDTH, HEIGHT))
+        if window_manager:
+            self.assert_normal_window_above(session, window)
+        save_picture(session, f"desktop-{name}-start.png", (LEFT - 50, START_TOP - 30, WIDTH + 100, HEIGHT + 60))
+
+        # Dragged by its background, and left alone a little below the edge.
+        window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
+        wait_until(lambda: window.geometry() == Rect(LEFT + 40, START_TOP + 100, WIDTH, HEIGHT),
+                   what=f"the dragged bar; it is {window.geometry()}")
+        # (KWin and mutter report the pointer entering the bar when their
+        # move loop ends, which would dock a bar dragged this near the edge.)
+        move_pointer(session, *AWAY)
+        session.run(["xdotool", "windowmove", str(window.id), str(LEFT), "30"])
+        wait_for_top(window, 30)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+
+        # Pointed at, it docks; left, it slides up to rest with its strip showing.
+        move_pointer(session, LEFT + BACKGROUND[0], 30 + BACKGROUND[1])
+        wait_for_top(window, 0)
+        move_pointer(session, *AWAY)
+        seen = wait_for_top(window, RESTING_TOP)
+        path = [top for i, top in enumerate(seen) if i == 0 or top != seen[i - 1]]
+        self.assertEqual(path, sorted(path, reverse=True))
+        self.assertTrue(all(RESTING_TOP <= top <= 0 for top in path), path)
+
+        # At rest nothing about it changes.
+        before = everything_about(session, window)
+        self.assertEqual(set(tops_during(window, REST_SPELL)), {RESTING_TOP})
+        self.assertEqual(everything_about(session, window), before)
+        save_picture(session, f"desktop-{name}-hidden.png", (LEFT - 50, 0, WIDTH + 100, 60))
+
+        # The strip brings it back, as the window it was.
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+        if window_manager:
+            wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+            self.assert_normal_window_above(session, window)
+        save_picture(session, f"desktop-{name}-docked.png", (LEFT - 50, 0, WIDTH + 100, 60))
+        self.assert_typing_after_a_click_searches(session, window, "x")
+        self.assertEqual(find_windows(session, pid=bar.pid), [window])
+
+    def test_no_window_manager(self):
+        self.check_bar(None)
+
+    def test_openbox(self):
+        self.check_bar("openbox")
+
+    def test_kwin(self):
+        self.check_bar("kwin_x11")
+
+    def test_mutter(self):
+        self.check_bar("mutter")
+
+    def test_xfwm4(self):
+        self.check_bar("xfwm4")
+
+    def test_i3(self):
+        self.check_bar("i3")
+
+
+if __name__ == "__main__":
+    unittest.main()
