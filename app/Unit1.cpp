@@ -10,6 +10,8 @@
 #include "user/Windowing.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
+#include "vcl/EditPopups.h"
+#include "x11/Placement.h"
 
 #include <QCursor>
 
@@ -22,16 +24,21 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
     ui->ComboBox1->addItem(text::FromCp936(engine.displayName));
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
+  x11::KeepPlaceWhenShown(this);
   ui->Edit1->setFocus();
+  auto *edit1Popups = new vcl::TEditPopups(ui->Edit1);
+  connect(edit1Popups, &vcl::TEditPopups::PopupOpened, this, &TForm1::Edit1PopupOpened);
+  connect(edit1Popups, &vcl::TEditPopups::PopupClosed, this, &TForm1::Edit1PopupClosed);
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
   });
 }
 
 TForm1::~TForm1() {
-  // The engine list may still be open; its closing must not reach a window
-  // that is half gone.
+  // The engine list or the query box's menu may still be open; its closing
+  // must not reach a window that is half gone.
   ui->ComboBox1->disconnect(this);
+  ui->Edit1->findChild<vcl::TEditPopups *>()->disconnect(this);
   bar::RemoveTrayIconAtExit(*this);
 }
 
@@ -100,6 +107,14 @@ void TForm1::ComboBox1DropDown() {
 }
 
 void TForm1::ComboBox1CloseUp() {
+  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+}
+
+void TForm1::Edit1PopupOpened() {
+  autoHide.PopupOpened();
+}
+
+void TForm1::Edit1PopupClosed() {
   autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 

@@ -69,6 +69,9 @@ public slots:
   // The engine list must not let a docked bar slide away while it is open.
   void ComboBox1DropDown();
   void ComboBox1CloseUp();
+  // Nor the query box's menu, or an input method's candidates.
+  void Edit1PopupOpened();
+  void Edit1PopupClosed();
 
 protected:
   void CMMouseEnter() override;

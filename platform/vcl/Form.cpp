@@ -5,10 +5,6 @@
 #include <QMetaMethod>
 #include <QPalette>
 #include <QVariant>
-#include <QGuiApplication>
-#include <QMoveEvent>
-
-#include <utility>
 
 namespace vcl {
 
@@ -47,23 +43,8 @@ void TForm::Load() {
 
   const QVariant left = property("Left");
   const QVariant top = property("Top");
-  if (left.isValid() && top.isValid()) {
+  if (left.isValid() && top.isValid())
     move(left.toInt(), top.toInt());
-    declaredPosition_ = pos();
-  }
-}
-
-void TForm::moveEvent(QMoveEvent *event) {
-  QWidget::moveEvent(event);
-  // Some window managers place a new window by its frame and then drop the
-  // frame (i3 for a window without decorations), leaving the window off its
-  // place: the first move after showing, unless the user is dragging, is
-  // answered by asking once for the declared place, and what comes is taken.
-  if (!declaredPosition_ || !isVisible())
-    return;
-  const QPoint declared = *std::exchange(declaredPosition_, std::nullopt);
-  if (pos() != declared && QGuiApplication::mouseButtons() == Qt::NoButton)
-    move(declared);
 }
 
 void TForm::closeEvent(QCloseEvent *event) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QPoint>
 #include <QWidget>
-
-#include <optional>
 
 namespace vcl {
 
@@ -43,11 +40,6 @@ protected:
   virtual void CMMouseLeave() {}
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
-  void moveEvent(QMoveEvent *event) override;
-
-private:
-  // Where Left and Top put the window, until it is first moved on screen.
-  std::optional<QPoint> declaredPosition_;
 };
 
 } // namespace vcl

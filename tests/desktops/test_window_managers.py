@@ -129,9 +129,11 @@ class BarUnderWindowManagers(unittest.TestCase):
         wait_for_top(window, 30)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
 
-        # Pointed at, it docks; left, it slides up to rest with its strip showing.
-        move_pointer(session, LEFT + BACKGROUND[0], 30 + BACKGROUND[1])
-        wait_for_top(window, 0)
+        # Pointed at where it stays under the pointer once docked, it docks;
+        # left, it slides up to rest with its strip showing.
+        move_pointer(session, LEFT + BACKGROUND[0], 40)
+        self.assertLessEqual(set(wait_for_top(window, 0)), {30, 0})
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
         move_pointer(session, *AWAY)
         seen = wait_for_top(window, RESTING_TOP)
         path = [top for i, top in enumerate(seen) if i == 0 or top != seen[i - 1]]
