@@ -18,6 +18,23 @@
 namespace x11 {
 namespace {
 
+xcb_connection_t *Connection() {
+  // The interface is there on every platform; only X11 has a connection.
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+std::optional<std::array<std::int32_t, 2>> ServerPlace(xcb_connection_t *connection, xcb_window_t id) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!reply)
+    return std::nullopt;
+  return std::array<std::int32_t, 2>{reply->dst_x, reply->dst_y};
+}
+
 class PlaceKeeper : public QObject {
 public:
   explicit PlaceKeeper(QWidget *window) : QObject(window), window_(window), place_(window->pos()) {
@@ -40,25 +57,15 @@ protected:
 
 private:
   void Check() const {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t *connection = Connection();
     if (connection == nullptr || window_->frameGeometry() != window_->geometry())
       return;
     const auto id = static_cast<xcb_window_t>(window_->winId());
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-    // Where the window really is: the toolkit learns of the window
-    // manager's placement only later.
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0),
-                                        nullptr),
-        &std::free);
-    if (!reply)
-      return;
+    const auto place = ServerPlace(connection, id);
     const qreal ratio = window_->devicePixelRatioF();
     const std::array<std::int32_t, 2> wanted{static_cast<std::int32_t>(std::lround(place_.x() * ratio)),
                                              static_cast<std::int32_t>(std::lround(place_.y() * ratio))};
-    if (reply->dst_x == wanted[0] && reply->dst_y == wanted[1])
+    if (!place || *place == wanted)
       return;
     // The toolkit believes the window is there already, so the request
     // goes to the server directly (signed values travel as their 32 bits).
@@ -73,6 +80,18 @@ private:
 };
 
 } // namespace
+
+std::optional<QPoint> PlaceOnScreen(const QWidget &window) {
+  xcb_connection_t *connection = Connection();
+  if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
+    return std::nullopt;
+  const auto place = ServerPlace(connection, static_cast<xcb_window_t>(window.winId()));
+  if (!place)
+    return std::nullopt;
+  const qreal ratio = window.devicePixelRatioF();
+  return QPoint(static_cast<int>(std::lround((*place)[0] / ratio)),
+                static_cast<int>(std::lround((*place)[1] / ratio)));
+}
 
 void KeepPlaceWhenShown(QWidget *window) {
   new PlaceKeeper(window);

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 class QWidget;
 
 namespace x11 {
+
+// Where the X server has a top-level window, in the toolkit's pixels: the
+// toolkit learns of a window manager's placement only from its notices, and
+// a window manager that keeps a window where it is may send none. Empty off
+// X11 or for a window not yet created.
+std::optional<QPoint> PlaceOnScreen(const QWidget &window);
 
 // Keeps a borderless window where it was placed before it was first shown.
 // Some window managers place a new window by the frame they would draw and

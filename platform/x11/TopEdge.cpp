@@ -1,8 +1,9 @@
 #include "TopEdge.h"
 
+#include "Placement.h"
+
 #include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -65,6 +66,9 @@ Strut TopStrut(const QWidget &window, int strip) {
 
 TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
   window->installEventFilter(this);
+  answer_.setSingleShot(true);
+  answer_.setInterval(kAnswerTime);
+  connect(&answer_, &QTimer::timeout, this, &TopEdge::CheckAnswer);
 }
 
 void TopEdge::MoveTo(int top) {
@@ -76,19 +80,22 @@ void TopEdge::MoveTo(int top) {
   window_->move(window_->pos().x(), top);
   if (!dock)
     SetDock(false);
-  if (top == 0 && !dock && !heldBelowEdge_)
-    QTimer::singleShot(kAnswerTime, this, &TopEdge::CheckHeldBelowEdge);
+  asked_ = top;
+  answer_.start();
 }
 
-void TopEdge::CheckHeldBelowEdge() {
-  // A window the user is dragging is where the user wants it.
-  if (heldBelowEdge_ || QGuiApplication::mouseButtons() != Qt::NoButton)
+void TopEdge::CheckAnswer() {
+  const std::optional<QPoint> place = PlaceOnScreen(*window_);
+  if (!place || *place == window_->pos())
     return;
-  const int top = window_->frameGeometry().top();
-  if (top <= 0 || top >= window_->frameGeometry().height())
-    return;
-  heldBelowEdge_ = true;
-  MoveTo(0);
+  // Where it is already: the window manager has nothing to do, and the
+  // toolkit learns the place.
+  window_->move(*place);
+  const int top = place->y();
+  if (asked_ == 0 && !heldBelowEdge_ && top > 0 && top < window_->frameGeometry().height()) {
+    heldBelowEdge_ = true;
+    MoveTo(0);
+  }
 }
 
 bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
@@ -98,6 +105,10 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
       // Dragged down off the edge.
       if (window_->frameGeometry().top() > 0)
         SetDock(false);
+      break;
+    case QEvent::NonClientAreaMouseButtonPress:
+      // About to be dragged: window managers do not move a dock (xfwm4).
+      SetDock(false);
       break;
     case QEvent::Show:
       // Showing the window again sets its type afresh.

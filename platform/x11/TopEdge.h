@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -18,9 +19,13 @@ namespace x11 {
 // at or below the edge it is a normal window, with its taskbar entry and
 // keyboard focus on a click under every window manager.
 //
-// A window manager that holds a normal window below the edge (under a top
-// panel) is asked once more, with the window as a dock, and the window then
-// stays a dock while at the edge: over the panel, where the pointer finds it.
+// A window manager may keep the window from a place without saying so, and
+// the toolkit would go on believing it there: once the moves stop, the
+// window's real place is read back. One that holds a normal window below the
+// edge (under a top panel) is asked once more, with the window as a dock,
+// and the window then stays a dock while at the edge: over the panel, where
+// the pointer finds it; about to be dragged (QEvent::NonClientAreaMouseButtonPress)
+// it is a normal window again, which window managers let the user move.
 // Off X11 the window is simply moved.
 class TopEdge : public QObject {
 public:
@@ -34,12 +39,14 @@ protected:
 private:
   bool WantsDock(int top) const { return top < 0 || (top == 0 && heldBelowEdge_); }
   void SetDock(bool dock);
-  void CheckHeldBelowEdge();
+  void CheckAnswer();
 
   QWidget *window_;
   int strip_;
   bool dock_ = false;
   bool heldBelowEdge_ = false;
+  int asked_ = 0;
+  QTimer answer_;
   std::uint32_t dockAtom_ = 0;
   std::uint32_t normalAtom_ = 0;
   std::uint32_t typeAtom_ = 0;

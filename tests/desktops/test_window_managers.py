@@ -157,6 +157,14 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.assert_typing_after_a_click_searches(session, window, "x")
         self.assertEqual(find_windows(session, pid=bar.pid), [window])
 
+        # Having been hidden, it still goes where it is dragged; xfwm4 keeps
+        # a window that has once been a dock from being moved by the user.
+        if window_manager == "xfwm4":
+            return
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
+        wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
+                   what=f"the bar dragged after hiding; it is {window.geometry()}")
+
     def test_no_window_manager(self):
         self.check_bar(None)
 
@@ -174,6 +182,50 @@ class BarUnderWindowManagers(unittest.TestCase):
 
     def test_i3(self):
         self.check_bar("i3")
+
+
+class BarUnderATopPanel(unittest.TestCase):
+    """Xfce's default panel along the top edge: a window manager keeps
+    normal windows below it, so the bar docks over it as a dock, with its
+    strip at the screen's top edge, where a pointer thrown up lands."""
+
+    def test_xfwm4_with_xfce4_panel(self):
+        bar_path = require_bar()
+        require_programs("xfce4-panel")
+        session = self.enterContext(XSession(window_manager="xfwm4", session_bus=True))
+        handler = register_url_handler(session, "recorder")
+        # With a fresh configuration folder the panel takes Xfce's default
+        # layout: a panel along the top edge.
+        session.spawn_service("xfce4-panel", ["xfce4-panel"])
+        panel_bottom = int(wait_until(lambda: (root_property(session, "_NET_WORKAREA") or "0, 0").split(", ")[1] != "0"
+                                      and root_property(session, "_NET_WORKAREA").split(", ")[1],
+                                      what="the panel to reserve the top edge"))
+        bar = run_app(session, bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window()
+
+        # Dragged up, it is held below the panel.
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
+        wait_for_top(window, panel_bottom)
+        move_pointer(session, *AWAY)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {panel_bottom})
+        # Pointed at again, it docks over the panel and stays while pointed at.
+        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        wait_for_top(window, 0)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+        save_picture(session, "desktop-xfwm4-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
+
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {RESTING_TOP})
+        save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
+
+        # Its strip lies over the panel's top rows, where the pointer finds it.
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        window.click(*EDIT1)
+        type_text(session, "x")
+        window.click(*SEARCH_BUTTON)
+        self.assertTrue(handler.wait_for_records(1)[0].args[0].endswith(b"x"))
 
 
 if __name__ == "__main__":
