@@ -62,6 +62,10 @@ Strut TopStrut(const QWidget &window, int strip) {
   return strut;
 }
 
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr std::uint32_t kMotifFunctions = 1U << 0;
+constexpr std::uint32_t kMotifAllFunctions = 1U << 0;
+
 } // namespace
 
 TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
@@ -127,6 +131,23 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
   return false;
 }
 
+void TopEdge::RestoreFunctions(xcb_connection_t *connection, std::uint32_t id) {
+  // xfwm4 takes moving away from a dock and does not give it back with the
+  // normal type; it does when the Motif hints say the window may do all.
+  if (motifAtom_ == XCB_ATOM_NONE)
+    motifAtom_ = InternAtom(connection, "_MOTIF_WM_HINTS");
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motifAtom_, motifAtom_, 0, 5), nullptr),
+      &std::free);
+  std::array<std::uint32_t, 5> hints{};
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == sizeof(hints))
+    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), sizeof(hints));
+  hints[0] |= kMotifFunctions;
+  hints[1] = kMotifAllFunctions;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motifAtom_, motifAtom_, 32,
+                      static_cast<std::uint32_t>(hints.size()), hints.data());
+}
+
 void TopEdge::SetDock(bool dock) {
   xcb_connection_t *connection = Connection();
   if (dock == dock_ || connection == nullptr || !window_->testAttribute(Qt::WA_WState_Created) ||
@@ -155,6 +176,7 @@ void TopEdge::SetDock(bool dock) {
     xcb_delete_property(connection, id, strutAtom_);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
                         &normalAtom_);
+    RestoreFunctions(connection, id);
   }
   xcb_flush(connection);
   dock_ = dock;

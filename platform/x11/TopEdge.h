@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace x11 {
 
@@ -39,6 +40,7 @@ protected:
 private:
   bool WantsDock(int top) const { return top < 0 || (top == 0 && heldBelowEdge_); }
   void SetDock(bool dock);
+  void RestoreFunctions(xcb_connection_t *connection, std::uint32_t id);
   void CheckAnswer();
 
   QWidget *window_;
@@ -52,6 +54,7 @@ private:
   std::uint32_t typeAtom_ = 0;
   std::uint32_t strutAtom_ = 0;
   std::uint32_t partialAtom_ = 0;
+  std::uint32_t motifAtom_ = 0;
 };
 
 } // namespace x11

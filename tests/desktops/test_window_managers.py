@@ -157,10 +157,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.assert_typing_after_a_click_searches(session, window, "x")
         self.assertEqual(find_windows(session, pid=bar.pid), [window])
 
-        # Having been hidden, it still goes where it is dragged; xfwm4 keeps
-        # a window that has once been a dock from being moved by the user.
-        if window_manager == "xfwm4":
-            return
+        # Having been hidden, it still goes where it is dragged.
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()}")
@@ -226,6 +223,12 @@ class BarUnderATopPanel(unittest.TestCase):
         type_text(session, "x")
         window.click(*SEARCH_BUTTON)
         self.assertTrue(handler.wait_for_records(1)[0].args[0].endswith(b"x"))
+
+        # Dragged down off the edge, it is a normal window on the taskbar again.
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
+        wait_for_top(window, 200)
+        wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())
 
 
 if __name__ == "__main__":
