@@ -65,6 +65,9 @@ Strut TopStrut(const QWidget &window, int strip) {
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr std::uint32_t kMotifFunctions = 1U << 0;
 constexpr std::uint32_t kMotifAllFunctions = 1U << 0;
+// _NET_WM_STATE requests: the action, and who asks.
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kSourceApplication = 1;
 
 } // namespace
 
@@ -131,11 +134,34 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
   return false;
 }
 
-void TopEdge::RestoreFunctions(xcb_connection_t *connection, std::uint32_t id) {
-  // xfwm4 takes moving away from a dock and does not give it back with the
-  // normal type; it does when the Motif hints say the window may do all.
-  if (motifAtom_ == XCB_ATOM_NONE)
+void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id) {
+  // xfwm4 takes from a dock its place on the taskbar and the pager, puts it
+  // on every desktop and stops the user moving it, and gives none of it back
+  // with the normal type: the window asks for each again.
+  if (motifAtom_ == XCB_ATOM_NONE) {
     motifAtom_ = InternAtom(connection, "_MOTIF_WM_HINTS");
+    stateAtom_ = InternAtom(connection, "_NET_WM_STATE");
+    skipTaskbarAtom_ = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    skipPagerAtom_ = InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
+    stickyAtom_ = InternAtom(connection, "_NET_WM_STATE_STICKY");
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  for (const std::array<xcb_atom_t, 2> states : {std::array<xcb_atom_t, 2>{skipTaskbarAtom_, skipPagerAtom_},
+                                                 std::array<xcb_atom_t, 2>{stickyAtom_, XCB_ATOM_NONE}}) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = stateAtom_;
+    message.data.data32[0] = kStateRemove;
+    message.data.data32[1] = states[0];
+    message.data.data32[2] = states[1];
+    message.data.data32[3] = kSourceApplication;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+  }
+  // Moving comes back when the Motif hints say the window may do all.
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motifAtom_, motifAtom_, 0, 5), nullptr),
       &std::free);
@@ -176,7 +202,7 @@ void TopEdge::SetDock(bool dock) {
     xcb_delete_property(connection, id, strutAtom_);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
                         &normalAtom_);
-    RestoreFunctions(connection, id);
+    RestoreNormalWindow(connection, id);
   }
   xcb_flush(connection);
   dock_ = dock;

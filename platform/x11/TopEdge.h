@@ -40,7 +40,7 @@ protected:
 private:
   bool WantsDock(int top) const { return top < 0 || (top == 0 && heldBelowEdge_); }
   void SetDock(bool dock);
-  void RestoreFunctions(xcb_connection_t *connection, std::uint32_t id);
+  void RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id);
   void CheckAnswer();
 
   QWidget *window_;
@@ -55,6 +55,10 @@ private:
   std::uint32_t strutAtom_ = 0;
   std::uint32_t partialAtom_ = 0;
   std::uint32_t motifAtom_ = 0;
+  std::uint32_t stateAtom_ = 0;
+  std::uint32_t skipTaskbarAtom_ = 0;
+  std::uint32_t skipPagerAtom_ = 0;
+  std::uint32_t stickyAtom_ = 0;
 };
 
 } // namespace x11

@@ -161,6 +161,9 @@ class BarUnderWindowManagers(unittest.TestCase):
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()}")
+        if window_manager:
+            self.assert_normal_window_above(session, window)
+            self.assertNotIn("_NET_WM_STATE_STICKY", window.net_wm_state())
 
     def test_no_window_manager(self):
         self.check_bar(None)
