@@ -69,7 +69,8 @@ def everything_about(session, window):
 def save_picture(session, name, area):
     """Keeps a picture of part of the screen in the screenshot folder."""
     folder = screenshot_dir()
-    if not folder:
+    # Xwayland has no screen of its own to read.
+    if not folder or session.window_manager == "mutter-wayland":
         return
     require_programs(IMPORT)
     x, y, width, height = area
@@ -118,10 +119,14 @@ class BarUnderWindowManagers(unittest.TestCase):
             self.assert_normal_window_above(session, window)
         save_picture(session, f"desktop-{name}-start.png", (LEFT - 50, START_TOP - 30, WIDTH + 100, HEIGHT + 60))
 
-        # Dragged by its background, and left alone a little below the edge.
-        window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
-        wait_until(lambda: window.geometry() == Rect(LEFT + 40, START_TOP + 100, WIDTH, HEIGHT),
-                   what=f"the dragged bar; it is {window.geometry()}")
+        # Dragged by its background (the compositor of a Wayland session
+        # does not see the test's synthetic pointer), and left alone a
+        # little below the edge.
+        can_drag = window_manager != "mutter-wayland"
+        if can_drag:
+            window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
+            wait_until(lambda: window.geometry() == Rect(LEFT + 40, START_TOP + 100, WIDTH, HEIGHT),
+                       what=f"the dragged bar; it is {window.geometry()}")
         # (KWin and mutter report the pointer entering the bar when their
         # move loop ends, which would dock a bar dragged this near the edge.)
         move_pointer(session, *AWAY)
@@ -158,6 +163,8 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.assertEqual(find_windows(session, pid=bar.pid), [window])
 
         # Having been hidden, it still goes where it is dragged.
+        if not can_drag:
+            return
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()}")
@@ -182,6 +189,9 @@ class BarUnderWindowManagers(unittest.TestCase):
 
     def test_i3(self):
         self.check_bar("i3")
+
+    def test_mutter_wayland_session(self):
+        self.check_bar("mutter-wayland")
 
 
 class BarUnderATopPanel(unittest.TestCase):

@@ -58,7 +58,10 @@ SECOND_WINDOW_MANAGER = "jwm"
 WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # The window managers of the mainstream desktops (see "Desktop window
 # managers" below); large packages, used by the desktop matrix only.
-DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3")
+# "mutter-wayland" is GNOME's Wayland session: mutter as a headless Wayland
+# compositor, with X clients on its Xwayland, which then is the session's
+# display (the Xvfb started first stays unused).
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland")
 
 # Environment variables that would steer child programs towards another
 # desktop, display server, bus or browser than the private session's.
@@ -427,7 +430,9 @@ class XSession:
 
     def __enter__(self):
         needed = ["Xvfb", "xauth", "xdotool", "xprop", "xwininfo"]
-        if self.window_manager:
+        if self.window_manager == "mutter-wayland":
+            needed += ["mutter", "Xwayland"]
+        elif self.window_manager:
             needed.append(self.window_manager)
         if self.tray:
             needed.append("trayer")
@@ -554,6 +559,9 @@ class XSession:
         ones spend seconds setting up after they own the screen, and a
         window mapped meanwhile may be placed by half-started code."""
         name = self.window_manager
+        if name == "mutter-wayland":
+            self._start_wayland_session()
+            return
         if name == "kwin_x11":
             argv = ["kwin_x11", "--replace"]
         elif name == "mutter":
@@ -577,6 +585,31 @@ class XSession:
             return check is not None and check.startswith("window id")
         self._wait_service(name, ready, f"{name} to manage the screen")
         wait_for_idle(proc.pid, what=f"{name} to settle")
+
+    def _start_wayland_session(self):
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        width, height = self.size
+        log = self.tmp / "mutter-wayland.log"
+        with open(log, "wb") as out:
+            proc = subprocess.Popen(_dies_with_parent(
+                ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{width}x{height}", "--sm-disable"]),
+                env=env, cwd=self.home, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        self._services.append(("mutter-wayland", proc))
+        found = self._wait_service("mutter-wayland", lambda: re.search(
+            r"Using public X11 display (:\d+)", log.read_text(errors="replace")), "mutter's Xwayland display")
+        display = found.group(1)
+        auth = wait_until(lambda: sorted(self.runtime_dir.glob(".mutter-Xwaylandauth*")),
+                          what="mutter's Xwayland cookie")[0]
+        subprocess.run(["xauth", "-q", "-f", str(self.xauthority), "merge", str(auth)], check=True, env=env,
+                       stdin=subprocess.DEVNULL)
+        self.display = display
+        self.env["DISPLAY"] = display
+
+        def ready():
+            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
+            return check is not None and check.startswith("window id")
+        self._wait_service("mutter-wayland", ready, "mutter to manage Xwayland's screen")
+        wait_for_idle(proc.pid, what="mutter to settle")
 
     def start_session_bus(self):
         """Starts the session's own D-Bus daemon; without one, a bus client
@@ -607,7 +640,7 @@ class XSession:
                 log = (self.tmp / f"{name}.log").read_text(errors="replace")
                 raise RuntimeError(f"{name} exited with status {proc.returncode}: {log}")
             return predicate()
-        wait_until(check, what=what)
+        return wait_until(check, what=what)
 
     def spawn_service(self, name, argv):
         """Starts a helper program that lives as long as the session."""
