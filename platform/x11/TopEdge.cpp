@@ -88,21 +88,30 @@ void TopEdge::MoveTo(int top) {
   if (!dock)
     SetDock(false);
   asked_ = top;
+  heldAt_.reset();
   answer_.start();
 }
 
 void TopEdge::CheckAnswer() {
-  const std::optional<QPoint> place = PlaceOnScreen(*window_);
-  if (!place || *place == window_->pos())
+  if (asked_ != 0 || heldBelowEdge_)
     return;
-  // Where it is already: the window manager has nothing to do, and the
-  // toolkit learns the place.
-  window_->move(*place);
-  const int top = place->y();
-  if (asked_ == 0 && !heldBelowEdge_ && top > 0 && top < window_->frameGeometry().height()) {
-    heldBelowEdge_ = true;
-    MoveTo(0);
+  const std::optional<QPoint> place = PlaceOnScreen(*window_);
+  const int top = place ? place->y() : 0;
+  if (top <= 0 || top >= window_->frameGeometry().height()) {
+    heldAt_.reset();
+    return;
   }
+  // Held below the edge, or only slow to answer: the same place twice is
+  // the answer.
+  if (heldAt_ != top) {
+    heldAt_ = top;
+    answer_.start();
+    return;
+  }
+  heldBelowEdge_ = true;
+  // The toolkit still believes the window at the edge, and would not ask.
+  window_->move(*place);
+  MoveTo(0);
 }
 
 bool TopEdge::eventFilter(QObject *watched, QEvent *event) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 struct xcb_connection_t;
@@ -20,14 +21,14 @@ namespace x11 {
 // at or below the edge it is a normal window, with its taskbar entry and
 // keyboard focus on a click under every window manager.
 //
-// A window manager may keep the window from a place without saying so, and
-// the toolkit would go on believing it there: once the moves stop, the
-// window's real place is read back. One that holds a normal window below the
-// edge (under a top panel) is asked once more, with the window as a dock,
-// and the window then stays a dock while at the edge: over the panel, where
-// the pointer finds it; about to be dragged (QEvent::NonClientAreaMouseButtonPress)
-// it is a normal window again, which window managers let the user move.
-// Off X11 the window is simply moved.
+// A window manager that holds a normal window below the edge (under a top
+// panel), and may not even say so, is found out by reading the window's
+// real place from the server after a move to the edge; it is asked once
+// more, with the window as a dock, and the window then stays a dock while
+// at the edge: over the panel, where the pointer finds it. About to be
+// dragged (QEvent::NonClientAreaMouseButtonPress) it is a normal window
+// again, which window managers let the user move. Off X11 the window is
+// simply moved.
 class TopEdge : public QObject {
 public:
   TopEdge(QWidget *window, int strip);
@@ -48,6 +49,7 @@ private:
   bool dock_ = false;
   bool heldBelowEdge_ = false;
   int asked_ = 0;
+  std::optional<int> heldAt_;
   QTimer answer_;
   std::uint32_t dockAtom_ = 0;
   std::uint32_t normalAtom_ = 0;
