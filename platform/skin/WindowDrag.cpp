@@ -72,8 +72,9 @@ void StartWindowDrag(QWidget *source, const QMouseEvent &press) {
   // A drag surface is the borderless window's frame: the window hears of the
   // press as one on its frame before the move begins, and may get ready.
   QWidget *window = source->window();
-  QMouseEvent framePress(QEvent::NonClientAreaMouseButtonPress, window->mapFromGlobal(press.globalPosition()),
-                         press.globalPosition(), press.button(), press.buttons(), press.modifiers());
+  QMouseEvent framePress(QEvent::NonClientAreaMouseButtonPress,
+                         window->mapFromGlobal(press.globalPosition()), press.globalPosition(),
+                         press.button(), press.buttons(), press.modifiers());
   QCoreApplication::sendEvent(window, &framePress);
   QWindow *handle = window->windowHandle();
   if (handle && handle->startSystemMove())

@@ -24,11 +24,12 @@ xcb_connection_t *Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-std::optional<std::array<std::int32_t, 2>> ServerPlace(xcb_connection_t *connection, xcb_window_t id) {
+std::optional<std::array<std::int32_t, 2>> ServerPlace(xcb_connection_t *connection,
+                                                       xcb_window_t id) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0),
-                                      nullptr),
+      xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr),
       &std::free);
   if (!reply)
     return std::nullopt;
@@ -63,8 +64,9 @@ private:
     const auto id = static_cast<xcb_window_t>(window_->winId());
     const auto place = ServerPlace(connection, id);
     const qreal ratio = window_->devicePixelRatioF();
-    const std::array<std::int32_t, 2> wanted{static_cast<std::int32_t>(std::lround(place_.x() * ratio)),
-                                             static_cast<std::int32_t>(std::lround(place_.y() * ratio))};
+    const std::array<std::int32_t, 2> wanted{
+        static_cast<std::int32_t>(std::lround(place_.x() * ratio)),
+        static_cast<std::int32_t>(std::lround(place_.y() * ratio))};
     if (!place || *place == wanted)
       return;
     // The toolkit believes the window is there already, so the request

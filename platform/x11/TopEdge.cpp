@@ -155,8 +155,9 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
     stickyAtom_ = InternAtom(connection, "_NET_WM_STATE_STICKY");
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  for (const std::array<xcb_atom_t, 2> states : {std::array<xcb_atom_t, 2>{skipTaskbarAtom_, skipPagerAtom_},
-                                                 std::array<xcb_atom_t, 2>{stickyAtom_, XCB_ATOM_NONE}}) {
+  for (const std::array<xcb_atom_t, 2> states :
+       {std::array<xcb_atom_t, 2>{skipTaskbarAtom_, skipPagerAtom_},
+        std::array<xcb_atom_t, 2>{stickyAtom_, XCB_ATOM_NONE}}) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -172,7 +173,8 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
   }
   // Moving comes back when the Motif hints say the window may do all.
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, motifAtom_, motifAtom_, 0, 5), nullptr),
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, id, motifAtom_, motifAtom_, 0, 5), nullptr),
       &std::free);
   std::array<std::uint32_t, 5> hints{};
   if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == sizeof(hints))

@@ -276,7 +276,9 @@ void RunTicks(ManagedWindow &window, AutoHide &autoHide, int ticks) {
   }
 }
 
-int Anywhere(int top) { return top; }
+int Anywhere(int top) {
+  return top;
+}
 
 TEST(AutoHide, ASlowWindowManagerStillGetsTheBarToRest) {
   for (const int delay : {1, 3, bar::kAnswerTicks - 1}) {

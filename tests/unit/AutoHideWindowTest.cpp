@@ -6,8 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCursor>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -169,7 +169,8 @@ private slots:
   void theQueryBoxMenuKeepsADockedBar() {
     PlaceAt(0);
     Enter();
-    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), ui().Edit1->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            ui().Edit1->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(ui().Edit1, &press);
     QMenu *menu = ui().Edit1->findChild<QMenu *>();
     QVERIFY(menu != nullptr);
