@@ -11,7 +11,8 @@
 #include "user/Windowing.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "x11/TopEdge.h"
+#include "vcl/EditPopups.h"
+#include "x11/Placement.h"
 
 #include <QCursor>
 
@@ -25,18 +26,21 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
   ui->Edit1->setMaxLength(search::kMaxQueryLength);
+  x11::KeepPlaceWhenShown(this);
   ui->Edit1->setFocus();
+  auto *edit1Popups = new vcl::TEditPopups(ui->Edit1);
+  connect(edit1Popups, &vcl::TEditPopups::PopupOpened, this, &TForm1::Edit1PopupOpened);
+  connect(edit1Popups, &vcl::TEditPopups::PopupClosed, this, &TForm1::Edit1PopupClosed);
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
   });
-  // A hidden bar at rest shows at most this much of itself.
-  x11::ReserveTopEdgeStrip(this, bar::kVisibleStrip - 1);
 }
 
 TForm1::~TForm1() {
-  // The engine list may still be open; its closing must not reach a window
-  // that is half gone.
+  // The engine list or the query box's menu may still be open; its closing
+  // must not reach a window that is half gone.
   ui->ComboBox1->disconnect(this);
+  ui->Edit1->findChild<vcl::TEditPopups *>()->disconnect(this);
   bar::RemoveTrayIconAtExit(*this);
 }
 
@@ -116,6 +120,14 @@ void TForm1::ComboBox1CloseUp() {
   autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 
+void TForm1::Edit1PopupOpened() {
+  autoHide.PopupOpened();
+}
+
+void TForm1::Edit1PopupClosed() {
+  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+}
+
 int TForm1::Top() const {
   return vcl::TForm::Top();
 }
@@ -125,7 +137,7 @@ int TForm1::Height() const {
 }
 
 void TForm1::SetTop(int top) {
-  vcl::TForm::SetTop(top);
+  topEdge->MoveTo(top);
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

@@ -4,6 +4,7 @@
 #include "SearchCommand.h"
 #include "TrayToggle.h"
 #include "vcl/Form.h"
+#include "x11/TopEdge.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,9 @@ public slots:
   // The engine list must not let a docked bar slide away while it is open.
   void ComboBox1DropDown();
   void ComboBox1CloseUp();
+  // Nor the query box's menu, or an input method's candidates.
+  void Edit1PopupOpened();
+  void Edit1PopupClosed();
 
 protected:
   void CMMouseEnter() override;
@@ -81,6 +85,8 @@ private:
   void SetTimerEnabled(bool enabled) override;
 
   bar::AutoHide autoHide{*this};
+  // A hidden bar at rest shows at most this much of itself.
+  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kVisibleStrip - 1);
 };
 
 extern TForm1 *Form1;

@@ -4,32 +4,47 @@ namespace bar {
 
 void AutoHide::MouseEnter() {
   window_.SetTimerEnabled(false);
+  settled_ = false;
   if (window_.Top() < kDockingDistance)
-    window_.SetTop(0);
+    Ask(0);
 }
 
 void AutoHide::MouseLeave() {
-  if (popupOpen_)
+  if (IsPopupOpen())
     return;
+  // Only the slide's own steps are checked: the pointer may have dragged
+  // the bar since the enter.
+  asked_.reset();
   window_.SetTimerEnabled(true);
 }
 
 void AutoHide::Tick() {
-  if (popupOpen_)
+  if (IsPopupOpen() || settled_)
     return;
   const int top = window_.Top();
-  const int height = window_.Height();
-  if (top <= 0 && top >= LowestTop(height))
-    window_.SetTop(top - kSlideStep);
+  if (asked_ && top != *asked_) {
+    // Not there yet, or the window manager will not have it there.
+    settled_ = ++unanswered_ >= kAnswerTicks;
+    return;
+  }
+  if (top <= 0 && top >= LowestTop(window_.Height()))
+    Ask(top - kSlideStep);
+}
+
+void AutoHide::Ask(int top) {
+  asked_ = top;
+  unanswered_ = 0;
+  window_.SetTop(top);
 }
 
 void AutoHide::PopupOpened() {
-  popupOpen_ = true;
+  ++openPopups_;
   window_.SetTimerEnabled(false);
 }
 
 void AutoHide::PopupClosed(bool pointerOverBar) {
-  popupOpen_ = false;
+  if (openPopups_ == 0 || --openPopups_ > 0)
+    return;
   if (pointerOverBar)
     MouseEnter();
   else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace bar {
 
@@ -18,6 +19,9 @@ inline constexpr int kVisibleStrip = 5;
 constexpr int LowestTop(int height) {
   return kVisibleStrip - height;
 }
+// Ticks the window manager gets to put the bar where it was asked; a top
+// still elsewhere after that is the window manager's answer, and taken.
+inline constexpr int kAnswerTicks = 20;
 
 // What the rule needs of the window: its outer top and height in screen
 // pixels (the top may be negative), moving it, and its tick timer.
@@ -46,17 +50,27 @@ public:
   // One tick of the timer.
   void Tick();
 
-  // The engine box's drop-down list opened or closed. Opening the list makes
-  // the toolkit report a leave while the user is still working with the bar,
-  // so while it is open the bar stays put; when it closes, where the pointer
-  // is decides, as an enter or a leave.
+  // A pop-up of the bar opened or closed: the engine box's list, the query
+  // box's menu, an input method's candidates. Opening one makes the toolkit
+  // report a leave, or the pointer goes there, while the user is still
+  // working with the bar, so while any is open the bar stays put; when the
+  // last closes, where the pointer is decides, as an enter or a leave.
   void PopupOpened();
   void PopupClosed(bool pointerOverBar);
-  bool IsPopupOpen() const { return popupOpen_; }
+  bool IsPopupOpen() const { return openPopups_ > 0; }
 
 private:
+  // Moves the bar and remembers where to, so that the next tick can tell
+  // whether the window manager put it there.
+  void Ask(int top);
+
   AutoHideWindow &window_;
-  bool popupOpen_ = false;
+  int openPopups_ = 0;
+  std::optional<int> asked_;
+  int unanswered_ = 0;
+  // The window manager kept the bar from where it was asked: it stays where
+  // it is until the pointer comes back.
+  bool settled_ = false;
 };
 
 } // namespace bar

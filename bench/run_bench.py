@@ -4,7 +4,8 @@
     /usr/bin/python3 bench/run_bench.py [--build build-release] [--out build/bench] [--runs N]
                                         [--idle-runs N] [--idle-seconds S] [--only SECTION ...]
 
-Sections (all by default): startup, idle (memory and idle cost), click,
+Sections (all by default): startup, idle (memory and idle cost), docked
+(a bar at rest at the top edge under openbox, KWin and mutter), click,
 address, growth. Each figure is the median of its runs with min and max;
 ours and the reference run interleaved (ours, reference, ours, ...), and the
 ratio is ours' median over the reference's median. Nothing here fails on a
@@ -511,6 +512,50 @@ def bench_idle(programs, pairs, seconds):
     return rows, problems
 
 
+# ------------------------------------------------- docked under window managers
+
+DOCKED_WINDOW_MANAGERS = ("openbox", "kwin_x11", "mutter")
+
+
+def bench_docked_at_rest(runs, seconds, programs):
+    """Idle cost of a bar docked and resting at the top edge under openbox,
+    KWin and mutter, beside the window manager's own, all sessions side by
+    side: a bar that fought its window manager would show here in both."""
+    log(f"docked bar at rest under {', '.join(DOCKED_WINDOW_MANAGERS)}: {runs} of each, {seconds:g} s")
+    watched, problems = [], []
+    with contextlib.ExitStack() as stack:
+        for name in DOCKED_WINDOW_MANAGERS:
+            if harness.missing_programs([name]):
+                problems.append(f"{name}: not installed (scripts/install-deps.sh desktops)")
+                continue
+            for _ in range(runs):
+                try:
+                    session = stack.enter_context(desktop_session(window_manager=name))
+                    app = run_app(session, programs.bar, cwd=logo_folder(session))
+                    hide_at_top(session, app.wait_for_window())
+                except (AssertionError, RuntimeError, LookupError) as error:
+                    problems.append(f"docked under {name}: {str(error).splitlines()[0]}")
+                    break
+                manager = dict(session._services)[name]
+                for kind, pid in (("bar", app.pid), ("wm", manager.pid)):
+                    w = Watched(f"{name}/{kind}", pid, time.monotonic())
+                    begin_idle(w)
+                    watched.append(w)
+        time.sleep(seconds)
+        for w in watched:
+            end_idle(w, seconds)
+    rows = []
+    for name in DOCKED_WINDOW_MANAGERS:
+        bar, manager = Series(), Series()
+        for w in watched:
+            if w.kind in (f"{name}/bar", f"{name}/wm") and w.result:
+                (bar if w.kind.endswith("/bar") else manager).add(w.result["cpu_ms_per_min"])
+        if bar.values:
+            rows.append(Row(f"idle CPU, docked bar at rest under {name}", "CPU ms/min", bar, f"{name} itself",
+                            manager, digits=0, note="context"))
+    return rows, problems
+
+
 # ------------------------------------------------------------ click to browser
 
 def register_stamp_handler(session, programs, records):
@@ -684,7 +729,7 @@ def bench_growth(programs, runs):
 
 # --------------------------------------------------------------------- main
 
-SECTIONS = ("startup", "idle", "click", "address", "growth")
+SECTIONS = ("startup", "idle", "docked", "click", "address", "growth")
 
 
 def main(argv):
@@ -730,8 +775,14 @@ def main(argv):
         rows.extend(idle_rows)
         notes.extend(f"Not measured: {p}" for p in problems)
 
+    def docked():
+        docked_rows, problems = bench_docked_at_rest(1, 30.0, programs)
+        rows.extend(docked_rows)
+        notes.extend(f"Not measured: {p}" for p in problems)
+
     section("startup", startup)
     section("idle", idle)
+    section("docked", docked)
     section("click", lambda: rows.extend(bench_click(programs, options.runs)))
     section("address", lambda: rows.extend(bench_address(programs, 10)))
     section("growth", lambda: rows.extend(bench_growth(programs, 10)))

@@ -14,6 +14,8 @@ declare -A groups=(
 # The benchmarks also build against GoogleTest (the release preset has the
 # tests), watch windows through DAMAGE and XTEST, and run the programs on a
 # private Xvfb with its own session bus and tray. dmenu comes in suckless-tools.
+# GNOME's Wayland session runs X programs on its Xwayland.
+groups[desktops]+=" xwayland"
 groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
 
 wanted=()

@@ -1,5 +1,6 @@
 #include "WindowDrag.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
@@ -68,7 +69,14 @@ void StartWindowDrag(QWidget *source, const QMouseEvent &press) {
   // There is one pointer, so a new press ends any drag still open.
   static QPointer<ManualWindowMove> current;
   delete current.data();
-  QWindow *handle = source->window()->windowHandle();
+  // A drag surface is the borderless window's frame: the window hears of the
+  // press as one on its frame before the move begins, and may get ready.
+  QWidget *window = source->window();
+  QMouseEvent framePress(QEvent::NonClientAreaMouseButtonPress,
+                         window->mapFromGlobal(press.globalPosition()), press.globalPosition(),
+                         press.button(), press.buttons(), press.modifiers());
+  QCoreApplication::sendEvent(window, &framePress);
+  QWindow *handle = window->windowHandle();
   if (handle && handle->startSystemMove())
     return;
   current = new ManualWindowMove(source, press.globalPosition());

@@ -57,7 +57,9 @@ void TForm::Load() {
     if (child->metaObject()->indexOfMethod("Loaded()") >= 0)
       QMetaObject::invokeMethod(child, "Loaded", Qt::DirectConnection);
   }
-  if (border == QLatin1String("bsDialog"))
+  // Neither kind can be resized; saying so in the size hints also keeps a
+  // tiling window manager from stretching the window over its tile.
+  if (border == QLatin1String("bsDialog") || border == QLatin1String("bsNone"))
     setFixedSize(size());
 
   const QVariant left = property("Left");

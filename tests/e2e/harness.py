@@ -56,6 +56,12 @@ IMPORT = "/usr/bin/import"
 # The second window manager, light and with no desktop behind it.
 SECOND_WINDOW_MANAGER = "jwm"
 WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
+# The window managers of the mainstream desktops (see "Desktop window
+# managers" below); large packages, used by the desktop matrix only.
+# "mutter-wayland" is GNOME's Wayland session: mutter as a headless Wayland
+# compositor, with X clients on its Xwayland, which then is the session's
+# display (the Xvfb started first stays unused).
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland")
 
 # Environment variables that would steer child programs towards another
 # desktop, display server, bus or browser than the private session's.
@@ -377,8 +383,9 @@ class XSession:
     """
 
     def __init__(self, window_manager=None, tray=False, size=(1280, 800), session_bus=False):
-        if window_manager not in (None, *WINDOW_MANAGERS):
-            raise ValueError(f"unknown window manager {window_manager!r}; one of {WINDOW_MANAGERS}")
+        if window_manager not in (None, *WINDOW_MANAGERS, *DESKTOP_WINDOW_MANAGERS):
+            raise ValueError(f"unknown window manager {window_manager!r}; "
+                             f"one of {WINDOW_MANAGERS + DESKTOP_WINDOW_MANAGERS}")
         self.window_manager = window_manager
         self.tray = tray
         self.session_bus = session_bus
@@ -423,7 +430,9 @@ class XSession:
 
     def __enter__(self):
         needed = ["Xvfb", "xauth", "xdotool", "xprop", "xwininfo"]
-        if self.window_manager:
+        if self.window_manager == "mutter-wayland":
+            needed += ["mutter", "Xwayland"]
+        elif self.window_manager:
             needed.append(self.window_manager)
         if self.tray:
             needed.append("trayer")
@@ -522,6 +531,9 @@ class XSession:
 
     def _start_window_manager(self):
         name = self.window_manager
+        if name in DESKTOP_WINDOW_MANAGERS:
+            self._start_desktop_window_manager()
+            return
         if name == "openbox":
             rc = self.tmp / "openbox-rc.xml"
             rc.write_text(_OPENBOX_RC)
@@ -538,6 +550,66 @@ class XSession:
             check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
             return check is not None and check.startswith("window id")
         self._wait_service(name, ready, f"{name} to manage the screen")
+
+    # ------------------------------------------------ desktop window managers
+
+    def _start_desktop_window_manager(self):
+        """Starts KWin, mutter, xfwm4 or i3 the way their desktops do, and
+        waits until it manages the screen and has settled: the compositing
+        ones spend seconds setting up after they own the screen, and a
+        window mapped meanwhile may be placed by half-started code."""
+        name = self.window_manager
+        if name == "mutter-wayland":
+            self._start_wayland_session()
+            return
+        if name == "kwin_x11":
+            argv = ["kwin_x11", "--replace"]
+        elif name == "mutter":
+            argv = ["mutter", "--x11", "--replace", "--sm-disable"]
+        elif name == "xfwm4":
+            argv = ["xfwm4", "--replace", "--sm-client-disable"]
+        else:
+            # The stock configuration minus its first-run wizard, which
+            # would otherwise ask for a key layout in a window of its own.
+            config = self.tmp / "i3-config"
+            stock = Path("/etc/i3/config").read_text()
+            config.write_text("\n".join(line for line in stock.splitlines()
+                                        if "i3-config-wizard" not in line) + "\n")
+            argv = ["i3", "-c", str(config)]
+        proc = self.spawn_service(name, argv)
+
+        def ready():
+            if not selection_owner(self, "WM_S0"):
+                return False
+            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
+            return check is not None and check.startswith("window id")
+        self._wait_service(name, ready, f"{name} to manage the screen")
+        wait_for_idle(proc.pid, what=f"{name} to settle")
+
+    def _start_wayland_session(self):
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        width, height = self.size
+        log = self.tmp / "mutter-wayland.log"
+        with open(log, "wb") as out:
+            proc = subprocess.Popen(_dies_with_parent(
+                ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{width}x{height}", "--sm-disable"]),
+                env=env, cwd=self.home, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
+        self._services.append(("mutter-wayland", proc))
+        found = self._wait_service("mutter-wayland", lambda: re.search(
+            r"Using public X11 display (:\d+)", log.read_text(errors="replace")), "mutter's Xwayland display")
+        display = found.group(1)
+        auth = wait_until(lambda: sorted(self.runtime_dir.glob(".mutter-Xwaylandauth*")),
+                          what="mutter's Xwayland cookie")[0]
+        subprocess.run(["xauth", "-q", "-f", str(self.xauthority), "merge", str(auth)], check=True, env=env,
+                       stdin=subprocess.DEVNULL)
+        self.display = display
+        self.env["DISPLAY"] = display
+
+        def ready():
+            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
+            return check is not None and check.startswith("window id")
+        self._wait_service("mutter-wayland", ready, "mutter to manage Xwayland's screen")
+        wait_for_idle(proc.pid, what="mutter to settle")
 
     def start_session_bus(self):
         """Starts the session's own D-Bus daemon; without one, a bus client
@@ -568,7 +640,7 @@ class XSession:
                 log = (self.tmp / f"{name}.log").read_text(errors="replace")
                 raise RuntimeError(f"{name} exited with status {proc.returncode}: {log}")
             return predicate()
-        wait_until(check, what=what)
+        return wait_until(check, what=what)
 
     def spawn_service(self, name, argv):
         """Starts a helper program that lives as long as the session."""
@@ -629,6 +701,21 @@ class XSession:
         _reap_adopted_zombies(known)
         if self.tmp:
             shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time a process has used so far."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_idle(pid, what, below=0.15, spell=0.5, timeout=60.0):
+    """Waits until a process uses less than `below` of a core over a spell."""
+    def quiet():
+        before = cpu_seconds(pid)
+        time.sleep(spell)
+        return (cpu_seconds(pid) - before) / spell < below
+    wait_until(quiet, timeout=timeout, interval=0, what=what)
 
 
 # ---------------------------------------------------------------- X inspection

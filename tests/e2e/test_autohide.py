@@ -8,7 +8,7 @@ import unittest
 
 from harness import (
     IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
-    logo_folder, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
+    logo_folder, press_keys, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
     wait_until)
 
 # Client coordinates of the bar's parts.
@@ -29,8 +29,8 @@ AWAY = (700, 400)
 # Long enough for a slide that should not happen to show: it would start on
 # the first 50 ms tick and be over in 1.15 s.
 QUIET_SPELL = 1.6
-# What the bar reserves along the top edge while docked: 4 pixels over its width.
-DOCKED_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
+# What the bar reserves along the top edge while above it: 4 pixels over its width.
+HIDDEN_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
 
 
 def top_of(window):
@@ -141,13 +141,21 @@ class SlideTest(AutoHideTestCase):
                 self.assertEqual({root.pixel(LEFT + x, SHOWING) for x in range(WIDTH)}, {root.pixel(0, SHOWING)})
                 save_strip(session, f"autohide-hidden-strip-{name or 'no-wm'}.png")
 
-                # Hidden, it keeps its place in the stacking and the taskbar.
-                wait_for_strut(window, DOCKED_STRUT)
+                # Hidden, it is a dock reserving its strip of the edge, and
+                # keeps its place in the stacking.
+                wait_for_strut(window, HIDDEN_STRUT)
+                self.assertEqual(window.window_types(), ["_NET_WM_WINDOW_TYPE_DOCK"])
+                if name:
+                    self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
+                    self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+                # Back, it is a normal window again, on the taskbar.
+                move_pointer(session, 300, 1)
+                wait_for_top(window, 0)
+                wait_for_strut(window, None)
                 self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
                 if name:
                     self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())
                     self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
-                    self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
                 session.close()
 
     def test_touching_the_strip_brings_the_bar_back_at_once(self):
@@ -192,11 +200,9 @@ class SlideTest(AutoHideTestCase):
 
                 move_pointer(session, 300, 35)
                 self.assertLessEqual(set(wait_for_top(window, 0)), {30, 0})
-                wait_for_strut(window, DOCKED_STRUT)
-
-                # Dragged back down, it reserves nothing.
-                self.drag_to_top(window, START_TOP)
-                wait_for_strut(window, None)
+                # Docked and showing, it reserves nothing.
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+                self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
                 session.close()
 
 
@@ -243,6 +249,24 @@ class EngineListTest(AutoHideTestCase):
                 self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
                 window.click(*SEARCH_BUTTON)
                 self.assertIn(b"baidu", handler.wait_for_records(2)[1].args[0])
+                session.close()
+
+    def test_the_query_box_menu_keeps_a_docked_bar(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.drag_to_top(window, 0)
+                window.click(*EDIT1, button=3)
+                menu = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                                  what="the query box's menu")[0]
+                area = menu.geometry()
+                self.assertGreater(area.y + area.height - 10, HEIGHT)
+                move_pointer(session, area.x + 10, area.y + area.height - 10)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+
+                press_keys(session, "Escape")
+                wait_until(lambda: not menu.is_mapped(), what="the menu to close")
+                wait_for_top(window, RESTING_TOP)
                 session.close()
 
 

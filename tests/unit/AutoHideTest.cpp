@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,31 @@ TEST(AutoHide, WhereThePointerIsWhenTheListClosesDecides) {
   }
 }
 
+TEST(AutoHide, TheBarStaysPutWhileAnyPopupIsOpen) {
+  FakeWindow window(0);
+  AutoHide autoHide(window);
+  autoHide.MouseEnter();
+  autoHide.PopupOpened(); // the query box's candidates
+  autoHide.PopupOpened(); // the engine list
+  autoHide.MouseLeave();
+  autoHide.PopupClosed(false);
+  EXPECT_TRUE(autoHide.IsPopupOpen());
+  EXPECT_FALSE(window.TimerEnabled());
+  autoHide.PopupClosed(false);
+  EXPECT_FALSE(autoHide.IsPopupOpen());
+  RunTicks(window, autoHide, 100);
+  EXPECT_EQ(window.Top(), -46);
+}
+
+TEST(AutoHide, AStrayCloseIsIgnored) {
+  FakeWindow window(0);
+  AutoHide autoHide(window);
+  autoHide.PopupClosed(false);
+  EXPECT_FALSE(autoHide.IsPopupOpen());
+  autoHide.PopupOpened();
+  EXPECT_TRUE(autoHide.IsPopupOpen());
+}
+
 TEST(AutoHide, LeaveAfterTheListClosedSlidesAgain) {
   FakeWindow window(0);
   AutoHide autoHide(window);
@@ -192,6 +219,140 @@ TEST(AutoHide, LeaveAfterTheListClosedSlidesAgain) {
   EXPECT_TRUE(window.TimerEnabled());
   RunTicks(window, autoHide, 100);
   EXPECT_EQ(window.Top(), -46);
+}
+
+// A window placed by a window manager: each asked top reaches the window,
+// as the manager decides it, `delay` ticks later.
+class ManagedWindow : public bar::AutoHideWindow {
+public:
+  ManagedWindow(int top, std::function<int(int)> place, int delay = 0)
+      : top_(top), place_(std::move(place)), delay_(delay) {}
+
+  int Top() const override { return top_; }
+  int Height() const override { return 50; }
+  void SetTop(int top) override {
+    asks_.push_back(top);
+    pending_.push_back({place_(top), delay_});
+    Answer();
+  }
+  void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
+
+  // Time passing between two ticks: answers that are due arrive.
+  void Pass() {
+    for (auto &answer : pending_)
+      --answer.wait;
+    Answer();
+  }
+  // The user moved the window.
+  void Drag(int top) { top_ = top; }
+
+  bool TimerEnabled() const { return timerEnabled_; }
+  const std::vector<int> &Asks() const { return asks_; }
+
+private:
+  struct Pending {
+    int top;
+    int wait;
+  };
+  void Answer() {
+    while (!pending_.empty() && pending_.front().wait <= 0) {
+      top_ = pending_.front().top;
+      pending_.pop_front();
+    }
+  }
+
+  int top_;
+  std::function<int(int)> place_;
+  int delay_;
+  std::deque<Pending> pending_;
+  std::vector<int> asks_;
+  bool timerEnabled_ = false;
+};
+
+void RunTicks(ManagedWindow &window, AutoHide &autoHide, int ticks) {
+  for (int i = 0; i < ticks && window.TimerEnabled(); ++i) {
+    autoHide.Tick();
+    window.Pass();
+  }
+}
+
+int Anywhere(int top) {
+  return top;
+}
+
+TEST(AutoHide, ASlowWindowManagerStillGetsTheBarToRest) {
+  for (const int delay : {1, 3, bar::kAnswerTicks - 1}) {
+    SCOPED_TRACE(delay);
+    ManagedWindow window(0, Anywhere, delay);
+    AutoHide autoHide(window);
+    autoHide.MouseLeave();
+    RunTicks(window, autoHide, 23 * (delay + 1) + 10);
+    EXPECT_EQ(window.Top(), -46);
+    EXPECT_EQ(window.Asks().size(), 23U) << "one request per step";
+  }
+}
+
+struct RefusalCase {
+  const char *what;
+  int top;
+  std::function<int(int)> place;
+  int expectedTop;
+  std::size_t expectedAsks;
+};
+
+TEST(AutoHide, TheBarTakesThePlaceTheWindowManagerGivesAndStopsAsking) {
+  const RefusalCase cases[] = {
+      {"stopped part-way up", 0, [](int top) { return top < -21 ? -21 : top; }, -21, 11},
+      {"kept on screen", 0, [](int top) { return top < 0 ? 0 : top; }, 0, 1},
+      {"pushed below the asked top", 0, [](int top) { return top + 4; }, 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ManagedWindow window(c.top, c.place);
+    AutoHide autoHide(window);
+    autoHide.MouseLeave();
+    RunTicks(window, autoHide, 1000);
+    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.Asks().size(), c.expectedAsks);
+    EXPECT_TRUE(window.TimerEnabled());
+  }
+}
+
+TEST(AutoHide, AnEnterAsksAgainAfterARefusal) {
+  ManagedWindow window(0, [](int top) { return top < -21 ? -21 : top; });
+  AutoHide autoHide(window);
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 1000);
+  ASSERT_EQ(window.Top(), -21);
+
+  autoHide.MouseEnter();
+  EXPECT_EQ(window.Top(), 0);
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 1000);
+  EXPECT_EQ(window.Top(), -21);
+  EXPECT_EQ(window.Asks().size(), 23U);
+}
+
+TEST(AutoHide, ABarHeldBelowAPanelIsNotAskedAgainAndAgain) {
+  // The window manager keeps windows below a 27-pixel panel.
+  ManagedWindow window(30, [](int top) { return top < 27 ? 27 : top; });
+  AutoHide autoHide(window);
+  autoHide.MouseEnter();
+  EXPECT_EQ(window.Top(), 27);
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 1000);
+  EXPECT_EQ(window.Top(), 27);
+  EXPECT_EQ(window.Asks(), std::vector<int>{0});
+}
+
+TEST(AutoHide, ABarDraggedAboveTheEdgeAfterDockingSlidesFromThere) {
+  ManagedWindow window(0, Anywhere);
+  AutoHide autoHide(window);
+  autoHide.MouseEnter();
+  window.Drag(-11);
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 100);
+  EXPECT_EQ(window.Top(), -47);
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -137,6 +140,49 @@ private slots:
       Tick(23);
       QCOMPARE(form->Top(), overBar ? 0 : -46);
     }
+  }
+
+  void composingInTheQueryBoxKeepsADockedBarUntilTheCommit() {
+    for (const bool overBar : {true, false}) {
+      PlaceAt(0);
+      Enter();
+      QInputMethodEvent composing(QStringLiteral("tian qi"), {});
+      QApplication::sendEvent(ui().Edit1, &composing);
+      // The pointer goes to the input method's candidates, off the bar.
+      Leave();
+      QVERIFY(!timer().Enabled());
+      Tick(5);
+      QCOMPARE(form->Top(), 0);
+
+      PointerOver(overBar);
+      QInputMethodEvent commit;
+      commit.setCommitString(QStringLiteral("天气"));
+      QApplication::sendEvent(ui().Edit1, &commit);
+      QCOMPARE(ui().Edit1->text(), QStringLiteral("天气"));
+      QCOMPARE(timer().Enabled(), !overBar);
+      Tick(23);
+      QCOMPARE(form->Top(), overBar ? 0 : -46);
+      ui().Edit1->clear();
+    }
+  }
+
+  void theQueryBoxMenuKeepsADockedBar() {
+    PlaceAt(0);
+    Enter();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            ui().Edit1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(ui().Edit1, &press);
+    QMenu *menu = ui().Edit1->findChild<QMenu *>();
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    Leave();
+    QVERIFY(!timer().Enabled());
+
+    PointerOver(false);
+    menu->close();
+    QTRY_VERIFY(timer().Enabled());
+    Tick(23);
+    QCOMPARE(form->Top(), -46);
   }
 
   void windowClosesWithItsEngineListOpen() {

@@ -1,0 +1,248 @@
+"""The bar under the window managers of the mainstream desktops (KWin,
+mutter, xfwm4, i3) beside openbox and none at all, each started for real on
+a private Xvfb: where it starts, staying above, dragging, docking at the top
+edge, resting there with its lowest rows showing, coming back from the
+strip, keeping still at rest, and taking typing after a click. Needs YZ_BAR
+(set by CTest when the build has yanzhou-search)."""
+
+import time
+import unittest
+
+from harness import (
+    IMPORT, Rect, WaitTimeout, XSession, find_windows, move_pointer, register_url_handler, require_bar,
+    require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
+
+# Client coordinates of the bar's parts.
+BACKGROUND = (220, 46)
+EDIT1 = (170, 30)
+SEARCH_BUTTON = (304, 30)
+
+LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
+# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50.
+RESTING_TOP = -46
+# Root coordinates well away from the bar, and on its strip when it rests.
+AWAY = (700, 400)
+STRIP = (LEFT + 100, 1)
+# Long enough for a slide that should not happen to show: it would start on
+# the first 50 ms tick and be over in 1.15 s.
+QUIET_SPELL = 1.6
+# How long a resting bar is watched for changes.
+REST_SPELL = 3.0
+
+
+def top_of(window):
+    return window.geometry().y
+
+
+def tops_during(window, seconds):
+    """Every top the bar shows while it is watched for a while."""
+    seen = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        seen.append(top_of(window))
+        time.sleep(0.02)
+    return seen
+
+
+def wait_for_top(window, top, timeout=15.0):
+    """Polls the bar's top until it is `top`; returns every top seen on the way."""
+    seen = []
+
+    def there():
+        seen.append(top_of(window))
+        return seen[-1] == top
+    try:
+        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
+    return seen
+
+
+def everything_about(session, window):
+    """What a window manager or a taskbar reads of the bar: every property
+    of the bar's window and of its frame, their geometry, and the work area."""
+    frame = window.toplevel()
+    texts = [session.run(["xprop", "-id", str(w.id)]).stdout.decode(errors="replace") for w in {window, frame}]
+    return texts, window.geometry(), frame.geometry(), root_property(session, "_NET_WORKAREA")
+
+
+def save_picture(session, name, area):
+    """Keeps a picture of part of the screen in the screenshot folder."""
+    folder = screenshot_dir()
+    # Xwayland has no screen of its own to read.
+    if not folder or session.window_manager == "mutter-wayland":
+        return
+    require_programs(IMPORT)
+    x, y, width, height = area
+    session.run([IMPORT, "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                 "-depth", "8", f"PNG24:{folder / name}"], timeout=60)
+
+
+class BarUnderWindowManagers(unittest.TestCase):
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def start(self, window_manager):
+        started = time.monotonic()
+        session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
+        self.handler = register_url_handler(session, "recorder")
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window()
+        print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
+        return session, bar, window
+
+    def assert_normal_window_above(self, session, window):
+        """On the taskbar, above normal windows, and not a dock."""
+        state = window.net_wm_state()
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+        self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
+        self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
+        self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+
+    def assert_typing_after_a_click_searches(self, session, window, text):
+        window.click(*EDIT1)
+        type_text(session, text)
+        window.click(*SEARCH_BUTTON)
+        address = self.handler.wait_for_records(1)[-1].args[0]
+        self.assertTrue(address.endswith(text.encode()), address)
+
+    def check_bar(self, window_manager):
+        session, bar, window = self.start(window_manager)
+        name = window_manager or "no-wm"
+
+        # Where it was placed, as it is: no frame, no tile.
+        wait_until(lambda: window.geometry() == Rect(LEFT, START_TOP, WIDTH, HEIGHT),
+                   what=f"the bar at {LEFT},{START_TOP} as {WIDTH}x{HEIGHT}; it is {window.geometry()}")
+        self.assertEqual(window.frame_geometry(), Rect(LEFT, START_TOP, WIDTH, HEIGHT))
+        if window_manager:
+            self.assert_normal_window_above(session, window)
+        save_picture(session, f"desktop-{name}-start.png", (LEFT - 50, START_TOP - 30, WIDTH + 100, HEIGHT + 60))
+
+        # Dragged by its background (the compositor of a Wayland session
+        # does not see the test's synthetic pointer), and left alone a
+        # little below the edge.
+        can_drag = window_manager != "mutter-wayland"
+        if can_drag:
+            window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
+            wait_until(lambda: window.geometry() == Rect(LEFT + 40, START_TOP + 100, WIDTH, HEIGHT),
+                       what=f"the dragged bar; it is {window.geometry()}")
+        # (KWin and mutter report the pointer entering the bar when their
+        # move loop ends, which would dock a bar dragged this near the edge.)
+        move_pointer(session, *AWAY)
+        session.run(["xdotool", "windowmove", str(window.id), str(LEFT), "30"])
+        wait_for_top(window, 30)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+
+        # Pointed at where it stays under the pointer once docked, it docks;
+        # left, it slides up to rest with its strip showing.
+        move_pointer(session, LEFT + BACKGROUND[0], 40)
+        self.assertLessEqual(set(wait_for_top(window, 0)), {30, 0})
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+        move_pointer(session, *AWAY)
+        seen = wait_for_top(window, RESTING_TOP)
+        path = [top for i, top in enumerate(seen) if i == 0 or top != seen[i - 1]]
+        self.assertEqual(path, sorted(path, reverse=True))
+        self.assertTrue(all(RESTING_TOP <= top <= 0 for top in path), path)
+
+        # At rest nothing about it changes.
+        before = everything_about(session, window)
+        self.assertEqual(set(tops_during(window, REST_SPELL)), {RESTING_TOP})
+        self.assertEqual(everything_about(session, window), before)
+        save_picture(session, f"desktop-{name}-hidden.png", (LEFT - 50, 0, WIDTH + 100, 60))
+
+        # The strip brings it back, as the window it was.
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+        if window_manager:
+            wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+            self.assert_normal_window_above(session, window)
+        save_picture(session, f"desktop-{name}-docked.png", (LEFT - 50, 0, WIDTH + 100, 60))
+        self.assert_typing_after_a_click_searches(session, window, "x")
+        self.assertEqual(find_windows(session, pid=bar.pid), [window])
+
+        # Having been hidden, it still goes where it is dragged.
+        if not can_drag:
+            return
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
+        wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
+                   what=f"the bar dragged after hiding; it is {window.geometry()}")
+        if window_manager:
+            self.assert_normal_window_above(session, window)
+            self.assertNotIn("_NET_WM_STATE_STICKY", window.net_wm_state())
+
+    def test_no_window_manager(self):
+        self.check_bar(None)
+
+    def test_openbox(self):
+        self.check_bar("openbox")
+
+    def test_kwin(self):
+        self.check_bar("kwin_x11")
+
+    def test_mutter(self):
+        self.check_bar("mutter")
+
+    def test_xfwm4(self):
+        self.check_bar("xfwm4")
+
+    def test_i3(self):
+        self.check_bar("i3")
+
+    def test_mutter_wayland_session(self):
+        self.check_bar("mutter-wayland")
+
+
+class BarUnderATopPanel(unittest.TestCase):
+    """Xfce's default panel along the top edge: a window manager keeps
+    normal windows below it, so the bar docks over it as a dock, with its
+    strip at the screen's top edge, where a pointer thrown up lands."""
+
+    def test_xfwm4_with_xfce4_panel(self):
+        bar_path = require_bar()
+        require_programs("xfce4-panel")
+        session = self.enterContext(XSession(window_manager="xfwm4", session_bus=True))
+        handler = register_url_handler(session, "recorder")
+        # With a fresh configuration folder the panel takes Xfce's default
+        # layout: a panel along the top edge.
+        session.spawn_service("xfce4-panel", ["xfce4-panel"])
+        panel_bottom = int(wait_until(lambda: (root_property(session, "_NET_WORKAREA") or "0, 0").split(", ")[1] != "0"
+                                      and root_property(session, "_NET_WORKAREA").split(", ")[1],
+                                      what="the panel to reserve the top edge"))
+        bar = run_app(session, bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window()
+
+        # Dragged up, it is held below the panel.
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
+        wait_for_top(window, panel_bottom)
+        move_pointer(session, *AWAY)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {panel_bottom})
+        # Pointed at again, it docks over the panel and stays while pointed at.
+        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        wait_for_top(window, 0)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+        save_picture(session, "desktop-xfwm4-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
+
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {RESTING_TOP})
+        save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
+
+        # Its strip lies over the panel's top rows, where the pointer finds it.
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        window.click(*EDIT1)
+        type_text(session, "x")
+        window.click(*SEARCH_BUTTON)
+        self.assertTrue(handler.wait_for_records(1)[0].args[0].endswith(b"x"))
+
+        # Dragged down off the edge, it is a normal window on the taskbar again.
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
+        wait_for_top(window, 200)
+        wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())
+
+
+if __name__ == "__main__":
+    unittest.main()
