@@ -1,7 +1,7 @@
-#include "BitmapFile.h"
+#include "about/BitmapFile.h"
 
-#include "text/LocaleText.h"
-#include "vcl/Exceptions.h"
+#include "platform/text/LocaleText.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "BitmapMemory.h"
+#include "about/BitmapMemory.h"
 
-#include "BitmapFile.h"
+#include "about/BitmapFile.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "BuiltInLogo.h"
+#include "about/BuiltInLogo.h"
 
-#include "JpegDecoder.h"
-#include "vcl/Exceptions.h"
+#include "about/JpegDecoder.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QFile>
 

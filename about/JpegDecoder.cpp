@@ -1,6 +1,6 @@
-#include "JpegDecoder.h"
+#include "about/JpegDecoder.h"
 
-#include "vcl/Exceptions.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <csetjmp>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "LogoCycle.h"
+#include "about/LogoCycle.h"
 
-#include "vcl/Handlers.h"
+#include "platform/vcl/Handlers.h"
 
 #include <limits>
 #include <utility>

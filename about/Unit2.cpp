@@ -1,9 +1,9 @@
-#include "Unit2.h"
+#include "about/Unit2.h"
 
-#include "BitmapMemory.h"
-#include "BuiltInLogo.h"
+#include "about/BitmapMemory.h"
+#include "about/BuiltInLogo.h"
 #include "ui_Unit2.h"
-#include "vcl/DeferredIcon.h"
+#include "platform/vcl/DeferredIcon.h"
 
 #include <QIcon>
 #include <QPixmap>

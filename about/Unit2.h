@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogoCycle.h"
-#include "vcl/Form.h"
+#include "about/LogoCycle.h"
+#include "platform/vcl/Form.h"
 
 #include <memory>
 

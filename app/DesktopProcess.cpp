@@ -1,4 +1,4 @@
-#include "DesktopProcess.h"
+#include "app/DesktopProcess.h"
 
 #include <csignal>
 #include <cstdlib>

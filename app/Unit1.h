@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AutoHide.h"
-#include "SearchCommand.h"
-#include "TrayToggle.h"
-#include "vcl/Form.h"
-#include "x11/TopEdge.h"
+#include "bar/AutoHide.h"
+#include "search/SearchCommand.h"
+#include "bar/TrayToggle.h"
+#include "platform/vcl/Form.h"
+#include "platform/x11/TopEdge.h"
 
 #include <cstdint>
 #include <memory>

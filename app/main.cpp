@@ -1,10 +1,10 @@
-#include "DesktopProcess.h"
-#include "DisplayPlatform.h"
-#include "SingleInstance.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "shell/Shell.h"
-#include "vcl/Application.h"
+#include "app/DesktopProcess.h"
+#include "app/DisplayPlatform.h"
+#include "app/SingleInstance.h"
+#include "app/Unit1.h"
+#include "about/Unit2.h"
+#include "platform/shell/Shell.h"
+#include "platform/vcl/Application.h"
 
 #include <QByteArray>
 #include <QString>

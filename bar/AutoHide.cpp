@@ -1,4 +1,4 @@
-#include "AutoHide.h"
+#include "bar/AutoHide.h"
 
 namespace bar {
 

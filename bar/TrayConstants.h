@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/NotifyIconCommands.h"
-#include "user/Messages.h"
+#include "platform/shell/NotifyIconCommands.h"
+#include "platform/user/Messages.h"
 
 #include <cstdint>
 

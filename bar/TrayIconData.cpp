@@ -1,7 +1,7 @@
-#include "TrayIconData.h"
+#include "bar/TrayIconData.h"
 
-#include "TrayConstants.h"
-#include "text/Codepage936.h"
+#include "bar/TrayConstants.h"
+#include "platform/text/Codepage936.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "TrayToggle.h"
+#include "bar/TrayToggle.h"
 
-#include "TrayConstants.h"
-#include "text/Codepage936.h"
+#include "bar/TrayConstants.h"
+#include "platform/text/Codepage936.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayIconData.h"
+#include "bar/TrayIconData.h"
 
 #include <QPoint>
 #include <QString>

@@ -13,10 +13,10 @@
 // drove them. The start is taken after kWarmUp ticks and cycles, so that
 // what is held for good (the picture shown, the first allocations of the
 // decoder and the paint engine) is not counted as growth.
-#include "Unit1.h"
-#include "Unit2.h"
-#include "vcl/Application.h"
-#include "vcl/Handlers.h"
+#include "app/Unit1.h"
+#include "about/Unit2.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Handlers.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the bitmap decoder behind the about window's logo
 // files: it must return a picture or throw EInvalidGraphic, nothing else.
-#include "BitmapFile.h"
-#include "vcl/Exceptions.h"
+#include "about/BitmapFile.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the JPEG decoder of the about window's logo: it
 // must return a picture or throw EInvalidGraphic, nothing else.
-#include "JpegDecoder.h"
-#include "vcl/Exceptions.h"
+#include "about/JpegDecoder.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "SearchAddress.h"
+#include "search/SearchAddress.h"
 
-#include "SearchEngines.h"
+#include "search/SearchEngines.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "SearchEngines.h"
+#include "search/SearchEngines.h"
 
 namespace search {
 

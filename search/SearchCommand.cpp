@@ -1,7 +1,7 @@
-#include "SearchCommand.h"
+#include "search/SearchCommand.h"
 
-#include "SearchAddress.h"
-#include "text/Codepage936.h"
+#include "search/SearchAddress.h"
+#include "platform/text/Codepage936.h"
 
 #include <variant>
 

@@ -1,4 +1,4 @@
-#include "Categories.h"
+#include "platform/logging/Categories.h"
 
 namespace logging {
 

@@ -1,4 +1,4 @@
-#include "DetachedProcess.h"
+#include "platform/shell/DetachedProcess.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>

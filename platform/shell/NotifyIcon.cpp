@@ -1,9 +1,9 @@
-#include "NotifyIcon.h"
+#include "platform/shell/NotifyIcon.h"
 
-#include "text/Codepage936.h"
-#include "user/Icons.h"
-#include "user/Windowing.h"
-#include "x11/SystemTray.h"
+#include "platform/text/Codepage936.h"
+#include "platform/user/Icons.h"
+#include "platform/user/Windowing.h"
+#include "platform/x11/SystemTray.h"
 
 #include <QApplication>
 #include <QDBusConnection>

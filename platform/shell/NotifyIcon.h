@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/NotifyIconCommands.h"
-#include "vcl/ScopedHook.h"
+#include "platform/shell/NotifyIconCommands.h"
+#include "platform/vcl/ScopedHook.h"
 
 #include <cstddef>
 #include <cstdint>

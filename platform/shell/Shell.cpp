@@ -1,8 +1,8 @@
-#include "Shell.h"
+#include "platform/shell/Shell.h"
 
-#include "DetachedProcess.h"
-#include "logging/Categories.h"
-#include "text/Codepage936.h"
+#include "platform/shell/DetachedProcess.h"
+#include "platform/logging/Categories.h"
+#include "platform/text/Codepage936.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "SkinButton.h"
+#include "platform/skin/SkinButton.h"
 
-#include "SkinGraphic.h"
-#include "vcl/Handlers.h"
+#include "platform/skin/SkinGraphic.h"
+#include "platform/vcl/Handlers.h"
 
 #include <QAccessibleWidget>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
-#include "SkinEngine.h"
+#include "platform/skin/SkinEngine.h"
 
-#include "vcl/Exceptions.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QFileInfo>
 #include <QImage>

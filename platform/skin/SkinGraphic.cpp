@@ -1,9 +1,9 @@
-#include "SkinGraphic.h"
+#include "platform/skin/SkinGraphic.h"
 
-#include "SkinEngine.h"
-#include "SkinForm.h"
-#include "logging/Categories.h"
-#include "vcl/Exceptions.h"
+#include "platform/skin/SkinEngine.h"
+#include "platform/skin/SkinForm.h"
+#include "platform/logging/Categories.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QPainter>
 #include <QWidget>

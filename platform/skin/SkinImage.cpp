@@ -1,7 +1,7 @@
-#include "SkinImage.h"
+#include "platform/skin/SkinImage.h"
 
-#include "SkinGraphic.h"
-#include "WindowDrag.h"
+#include "platform/skin/SkinGraphic.h"
+#include "platform/skin/WindowDrag.h"
 
 #include <QMouseEvent>
 #include <QPainter>

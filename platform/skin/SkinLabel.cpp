@@ -1,6 +1,6 @@
-#include "SkinLabel.h"
+#include "platform/skin/SkinLabel.h"
 
-#include "WindowDrag.h"
+#include "platform/skin/WindowDrag.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "WindowDrag.h"
+#include "platform/skin/WindowDrag.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Codepage936.h"
+#include "platform/text/Codepage936.h"
 
 #include <QList>
 

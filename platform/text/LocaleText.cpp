@@ -1,4 +1,4 @@
-#include "LocaleText.h"
+#include "platform/text/LocaleText.h"
 
 #include <QByteArray>
 

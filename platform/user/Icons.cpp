@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "platform/user/Icons.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "Windowing.h"
+#include "platform/user/Windowing.h"
 
-#include "vcl/Handlers.h"
+#include "platform/vcl/Handlers.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "user/Messages.h"
+#include "platform/user/Messages.h"
 
 #include <QPoint>
 #include <qwindowdefs.h>

@@ -1,9 +1,9 @@
-#include "Application.h"
+#include "platform/vcl/Application.h"
 
-#include "Dialogs.h"
-#include "Form.h"
-#include "Handlers.h"
-#include "user/Icons.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Handlers.h"
+#include "platform/user/Icons.h"
 
 #include <QImageReader>
 #include <QPixmap>

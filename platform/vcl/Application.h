@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/Handlers.h"
+#include "platform/vcl/Handlers.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "ComboBox.h"
+#include "platform/vcl/ComboBox.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "DeferredIcon.h"
+#include "platform/vcl/DeferredIcon.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "platform/vcl/Dialogs.h"
 
-#include "Application.h"
-#include "MessageDialog.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MessageDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "EditPopups.h"
+#include "platform/vcl/EditPopups.h"
 
 #include <QChildEvent>
 #include <QInputMethodEvent>

@@ -1,4 +1,4 @@
-#include "Form.h"
+#include "platform/vcl/Form.h"
 
 #include <QCloseEvent>
 #include <QEnterEvent>

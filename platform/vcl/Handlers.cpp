@@ -1,6 +1,6 @@
-#include "Handlers.h"
+#include "platform/vcl/Handlers.h"
 
-#include "logging/Categories.h"
+#include "platform/logging/Categories.h"
 
 #include <exception>
 #include <string>

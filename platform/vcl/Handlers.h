@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/ScopedHook.h"
+#include "platform/vcl/ScopedHook.h"
 
 #include <functional>
 #include <string>

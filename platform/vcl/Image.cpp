@@ -1,6 +1,6 @@
-#include "Image.h"
+#include "platform/vcl/Image.h"
 
-#include "Exceptions.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "platform/vcl/Label.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "MessageDialog.h"
+#include "platform/vcl/MessageDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

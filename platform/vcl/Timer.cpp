@@ -1,6 +1,6 @@
-#include "Timer.h"
+#include "platform/vcl/Timer.h"
 
-#include "Handlers.h"
+#include "platform/vcl/Handlers.h"
 
 namespace vcl {
 

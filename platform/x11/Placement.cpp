@@ -1,4 +1,4 @@
-#include "Placement.h"
+#include "platform/x11/Placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "SystemTray.h"
+#include "platform/x11/SystemTray.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

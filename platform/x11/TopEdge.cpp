@@ -1,6 +1,6 @@
-#include "TopEdge.h"
+#include "platform/x11/TopEdge.h"
 
-#include "Placement.h"
+#include "platform/x11/Placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

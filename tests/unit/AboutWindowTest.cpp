@@ -1,10 +1,10 @@
-#include "BitmapFile.h"
-#include "BuiltInLogo.h"
-#include "LogoCycle.h"
-#include "Unit2.h"
+#include "about/BitmapFile.h"
+#include "about/BuiltInLogo.h"
+#include "about/LogoCycle.h"
+#include "about/Unit2.h"
 #include "ui_Unit2.h"
-#include "vcl/Application.h"
-#include "vcl/Dialogs.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "AutoHide.h"
+#include "bar/AutoHide.h"
 
 #include <gtest/gtest.h>
 

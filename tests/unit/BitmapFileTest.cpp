@@ -1,5 +1,5 @@
-#include "BitmapFile.h"
-#include "vcl/Exceptions.h"
+#include "about/BitmapFile.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "BitmapMemory.h"
-#include "BitmapFile.h"
-#include "vcl/Exceptions.h"
+#include "about/BitmapMemory.h"
+#include "about/BitmapFile.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "text/Codepage936.h"
+#include "platform/text/Codepage936.h"
 
 #include <gtest/gtest.h>
 

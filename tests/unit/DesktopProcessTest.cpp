@@ -1,5 +1,5 @@
-#include "DesktopProcess.h"
-#include "shell/Shell.h"
+#include "app/DesktopProcess.h"
+#include "platform/shell/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "JpegDecoder.h"
-#include "BuiltInLogo.h"
-#include "vcl/Exceptions.h"
+#include "about/JpegDecoder.h"
+#include "about/BuiltInLogo.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "LogoCycle.h"
-#include "vcl/Exceptions.h"
-#include "vcl/Handlers.h"
+#include "about/LogoCycle.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Handlers.h"
 
 #include <gtest/gtest.h>
 

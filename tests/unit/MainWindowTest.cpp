@@ -1,10 +1,10 @@
-#include "SearchAddress.h"
-#include "SearchEngines.h"
-#include "Unit1.h"
-#include "shell/Shell.h"
-#include "text/Codepage936.h"
+#include "search/SearchAddress.h"
+#include "search/SearchEngines.h"
+#include "app/Unit1.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/Codepage936.h"
 #include "ui_Unit1.h"
-#include "vcl/Dialogs.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

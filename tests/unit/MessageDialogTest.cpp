@@ -1,4 +1,4 @@
-#include "vcl/MessageDialog.h"
+#include "platform/vcl/MessageDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

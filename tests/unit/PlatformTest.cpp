@@ -1,6 +1,6 @@
-#include "DisplayPlatform.h"
-#include "SingleInstance.h"
-#include "vcl/Handlers.h"
+#include "app/DisplayPlatform.h"
+#include "app/SingleInstance.h"
+#include "platform/vcl/Handlers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SearchAddress.h"
-#include "SearchEngines.h"
-#include "text/Codepage936.h"
+#include "search/SearchAddress.h"
+#include "search/SearchEngines.h"
+#include "platform/text/Codepage936.h"
 
 #include <QString>
 

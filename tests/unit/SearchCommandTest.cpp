@@ -1,5 +1,5 @@
-#include "SearchCommand.h"
-#include "SearchEngines.h"
+#include "search/SearchCommand.h"
+#include "search/SearchEngines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shell's open service with the real process start: xdg-open is a small
 // recording script put first on PATH.
-#include "shell/Shell.h"
+#include "platform/shell/Shell.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "skin/SkinButton.h"
-#include "skin/SkinEngine.h"
-#include "skin/SkinForm.h"
-#include "skin/SkinImage.h"
-#include "skin/SkinLabel.h"
-#include "vcl/Exceptions.h"
-#include "vcl/Handlers.h"
+#include "platform/skin/SkinButton.h"
+#include "platform/skin/SkinEngine.h"
+#include "platform/skin/SkinForm.h"
+#include "platform/skin/SkinImage.h"
+#include "platform/skin/SkinLabel.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Handlers.h"
 
 #include <QFile>
 #include <QHash>

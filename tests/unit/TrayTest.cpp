@@ -1,6 +1,6 @@
-#include "TrayConstants.h"
-#include "TrayIconData.h"
-#include "TrayToggle.h"
+#include "bar/TrayConstants.h"
+#include "bar/TrayIconData.h"
+#include "bar/TrayToggle.h"
 
 #include <gtest/gtest.h>
 

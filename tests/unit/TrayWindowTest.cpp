@@ -1,13 +1,13 @@
-#include "TrayConstants.h"
-#include "TrayIconData.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "shell/NotifyIcon.h"
+#include "bar/TrayConstants.h"
+#include "bar/TrayIconData.h"
+#include "app/Unit1.h"
+#include "about/Unit2.h"
+#include "platform/shell/NotifyIcon.h"
 #include "ui_Unit1.h"
-#include "user/Icons.h"
-#include "user/Windowing.h"
-#include "vcl/Application.h"
-#include "vcl/Dialogs.h"
+#include "platform/user/Icons.h"
+#include "platform/user/Windowing.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <QCursor>
 #include <QMenu>

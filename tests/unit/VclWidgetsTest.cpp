@@ -1,7 +1,7 @@
-#include "vcl/Exceptions.h"
-#include "vcl/Form.h"
-#include "vcl/Image.h"
-#include "vcl/Label.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/Label.h"
 
 #include <QFontMetrics>
 #include <QTest>
