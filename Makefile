@@ -1,5 +1,5 @@
-# Front door: make run | make test | make test-desktops | make build | make bench | make package | make demo
-.PHONY: all deps test-deps build run test test-debug test-asan test-desktops fuzz fuzz-smoke bench package demo clean format tidy
+# Front door: make run | make check (= make test + make test-desktops) | make build | make bench | make package | make demo
+.PHONY: all deps test-deps build run check test test-debug test-asan test-desktops fuzz fuzz-smoke bench package demo clean format tidy
 
 all: build
 
@@ -15,6 +15,11 @@ build: deps
 
 run: build
 	@scripts/run-bar.sh
+
+# Every test: the quick suite, then the desktop matrix.
+check:
+	$(MAKE) --no-print-directory test
+	$(MAKE) --no-print-directory test-desktops
 
 test: test-deps
 	$(MAKE) --no-print-directory test-debug test-asan fuzz-smoke
