@@ -9,6 +9,7 @@ import time
 import unittest
 
 from harness import (
+    top_of, tops_during, wait_for_top,
     IMPORT, Rect, WaitTimeout, XSession, find_windows, move_pointer, register_url_handler, require_bar,
     require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
 
@@ -28,34 +29,6 @@ STRIP = (LEFT + 100, 1)
 QUIET_SPELL = 1.6
 # How long a resting bar is watched for changes.
 REST_SPELL = 3.0
-
-
-def top_of(window):
-    return window.geometry().y
-
-
-def tops_during(window, seconds):
-    """Every top the bar shows while it is watched for a while."""
-    seen = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        seen.append(top_of(window))
-        time.sleep(0.02)
-    return seen
-
-
-def wait_for_top(window, top, timeout=15.0):
-    """Polls the bar's top until it is `top`; returns every top seen on the way."""
-    seen = []
-
-    def there():
-        seen.append(top_of(window))
-        return seen[-1] == top
-    try:
-        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
-    except WaitTimeout as error:
-        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
-    return seen
 
 
 def everything_about(session, window):

@@ -529,6 +529,13 @@ class XSession:
         env["DISPLAY"] = self.display
         self.env = env
 
+    def _manages_screen(self):
+        """A window manager owns WM_S0 and has named its check window."""
+        if not selection_owner(self, "WM_S0"):
+            return False
+        check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
+        return check is not None and check.startswith("window id")
+
     def _start_window_manager(self):
         name = self.window_manager
         if name in DESKTOP_WINDOW_MANAGERS:
@@ -544,12 +551,7 @@ class XSession:
             argv = ["jwm", "-f", str(rc)]
         self.spawn_service(name, argv)
 
-        def ready():
-            if not selection_owner(self, "WM_S0"):
-                return False
-            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
-            return check is not None and check.startswith("window id")
-        self._wait_service(name, ready, f"{name} to manage the screen")
+        self._wait_service(name, self._manages_screen, f"{name} to manage the screen")
 
     # ------------------------------------------------ desktop window managers
 
@@ -578,12 +580,7 @@ class XSession:
             argv = ["i3", "-c", str(config)]
         proc = self.spawn_service(name, argv)
 
-        def ready():
-            if not selection_owner(self, "WM_S0"):
-                return False
-            check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
-            return check is not None and check.startswith("window id")
-        self._wait_service(name, ready, f"{name} to manage the screen")
+        self._wait_service(name, self._manages_screen, f"{name} to manage the screen")
         wait_for_idle(proc.pid, what=f"{name} to settle")
 
     def _start_wayland_session(self):
@@ -864,6 +861,36 @@ class Window:
 
     def drag(self, start, end, button=1, **kwargs):
         drag(self.session, self.to_root(*start), self.to_root(*end), button=button, **kwargs)
+
+
+# ------------------------------------------------------- a window's top
+
+def top_of(window):
+    return window.geometry().y
+
+
+def tops_during(window, seconds):
+    """Every top the bar shows while it is watched for a while."""
+    seen = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        seen.append(top_of(window))
+        time.sleep(0.02)
+    return seen
+
+
+def wait_for_top(window, top, timeout=15.0):
+    """Polls the bar's top until it is `top`; returns every top seen on the way."""
+    seen = []
+
+    def there():
+        seen.append(top_of(window))
+        return seen[-1] == top
+    try:
+        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
+    except WaitTimeout as error:
+        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
+    return seen
 
 
 def _search(session, criteria):

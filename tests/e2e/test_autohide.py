@@ -7,6 +7,7 @@ import time
 import unittest
 
 from harness import (
+    top_of, tops_during, wait_for_top,
     IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
     logo_folder, press_keys, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
     wait_until)
@@ -31,34 +32,6 @@ AWAY = (700, 400)
 QUIET_SPELL = 1.6
 # What the bar reserves along the top edge while above it: 4 pixels over its width.
 HIDDEN_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
-
-
-def top_of(window):
-    return window.geometry().y
-
-
-def tops_during(window, seconds):
-    """Every top the bar shows while it is watched for a while."""
-    seen = []
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        seen.append(top_of(window))
-        time.sleep(0.02)
-    return seen
-
-
-def wait_for_top(window, top, timeout=15.0):
-    """Polls the bar's top until it is `top`; returns every top seen on the way."""
-    seen = []
-
-    def there():
-        seen.append(top_of(window))
-        return seen[-1] == top
-    try:
-        wait_until(there, timeout=timeout, interval=0.02, what=f"the bar's top to be {top}")
-    except WaitTimeout as error:
-        raise WaitTimeout(f"{error}; tops seen: {sorted(set(seen))}") from None
-    return seen
 
 
 def wait_for_strut(window, strut):

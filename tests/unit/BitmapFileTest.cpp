@@ -1,5 +1,6 @@
 #include "about/BitmapFile.h"
 #include "platform/vcl/Exceptions.h"
+#include "tests/unit/InTemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,20 +194,8 @@ TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
   }
 }
 
-class LoadBitmapFileTest : public testing::Test {
+class LoadBitmapFileTest : public InTemporaryFolder {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-  }
-  void TearDown() override { QDir::setCurrent(previous_); }
-
-  static void Write(const QString &name, const QByteArray &bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-  }
   std::string OpenError(const QString &name, int error) const {
     return "Cannot open file \"" + (folder_.path() + '/' + name).toStdString() + "\". " +
            std::strerror(error);
@@ -221,9 +210,6 @@ protected:
     }
     return "loaded";
   }
-
-  QTemporaryDir folder_;
-  QString previous_;
 };
 
 TEST_F(LoadBitmapFileTest, LoadsAFileFromTheCurrentDirectory) {

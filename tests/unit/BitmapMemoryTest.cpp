@@ -1,6 +1,7 @@
 #include "about/BitmapMemory.h"
 #include "about/BitmapFile.h"
 #include "platform/vcl/Exceptions.h"
+#include "tests/unit/InTemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,24 +16,7 @@ QByteArray Shipped(int number) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class BitmapMemoryTest : public testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-  }
-  void TearDown() override { QDir::setCurrent(previous_); }
-
-  static void Write(const QString &name, const QByteArray &bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-  }
-
-  QTemporaryDir folder_;
-  QString previous_;
-};
+using BitmapMemoryTest = InTemporaryFolder;
 
 TEST_F(BitmapMemoryTest, DecodesOnlyBytesItHasNotDecodedForThatName) {
   Write("a.bmp", Shipped(1));
