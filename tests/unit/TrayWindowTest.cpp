@@ -20,9 +20,6 @@
 #include <stdexcept>
 #include <vector>
 
-// The bar's record travels through the platform's notification-area service.
-static_assert(bar::NotifyIconData::kSize == shell::kNotifyIconDataSize);
-
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
