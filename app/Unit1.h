@@ -85,8 +85,7 @@ private:
   void SetTimerEnabled(bool enabled) override;
 
   bar::AutoHide autoHide{*this};
-  // A hidden bar at rest shows at most this much of itself.
-  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kVisibleStrip - 1);
+  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kMostShownAtRest);
 };
 
 extern TForm1 *Form1;

@@ -23,7 +23,6 @@ using user::WM_LBUTTONDBLCLK;
 using user::WM_LBUTTONDOWN;
 using user::WM_LBUTTONUP;
 using user::WM_MBUTTONDOWN;
-using user::WM_MBUTTONUP;
 using user::WM_MOUSEMOVE;
 using user::WM_RBUTTONDBLCLK;
 using user::WM_RBUTTONDOWN;
