@@ -54,6 +54,6 @@ void TForm2::ShowAbout() {
 }
 
 void TForm2::Timer1Timer() {
-  if (const auto picture = logoCycle.Tick(vcl::TImage::ReadPictureFile))
+  if (const auto picture = logoCycle_.Tick(vcl::TImage::ReadPictureFile))
     ui->Image1->SetPicture(*picture);
 }

@@ -84,8 +84,8 @@ protected:
 private:
   void SetTimerEnabled(bool enabled) override;
 
-  bar::AutoHide autoHide{*this};
-  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kMostShownAtRest);
+  bar::AutoHide autoHide_{*this};
+  x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
 };
 
 extern TForm1 *Form1;

@@ -68,7 +68,7 @@ public:
   static constexpr QLatin1String kName{"AreaWatcher"};
 
   AreaWatcher(QSystemTrayIcon *icon, std::function<void()> onAreaGone)
-      : QObject(icon), areaGone(std::move(onAreaGone)) {
+      : QObject(icon), areaGone_(std::move(onAreaGone)) {
     setObjectName(kName);
   }
 
@@ -90,13 +90,13 @@ protected:
 
 private:
   void Gone() {
-    if (std::exchange(told, true))
+    if (std::exchange(told_, true))
       return;
-    areaGone();
+    areaGone_();
   }
 
-  std::function<void()> areaGone;
-  bool told = false;
+  std::function<void()> areaGone_;
+  bool told_ = false;
 };
 
 // Deleting an icon hides its window: the watcher goes first, so that this is
