@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bar/AutoHide.h"
-#include "search/SearchCommand.h"
 #include "bar/TrayToggle.h"
 #include "platform/vcl/Form.h"
 #include "platform/x11/TopEdge.h"
+#include "search/SearchCommand.h"
 
 #include <cstdint>
 #include <memory>

@@ -247,7 +247,7 @@ TEST(NotifyIconData, ReadsBackWhatItWrites) {
   const auto bytes = record.Bytes();
   EXPECT_EQ(NotifyIconData::FromBytes(bytes), record);
   EXPECT_EQ(NotifyIconData::FromBytes(bytes)->Tip(), "\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7("
-                                                      "\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)");
+                                                     "\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)");
 }
 
 TEST(NotifyIconData, ReadsOnlyARecordOfItsOwnSize) {
