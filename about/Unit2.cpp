@@ -2,8 +2,8 @@
 
 #include "about/BitmapMemory.h"
 #include "about/BuiltInLogo.h"
-#include "ui_Unit2.h"
 #include "platform/vcl/DeferredIcon.h"
+#include "ui_Unit2.h"
 
 #include <QIcon>
 #include <QPixmap>

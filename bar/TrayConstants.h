@@ -14,9 +14,9 @@ namespace bar {
 using shell::NIF_ICON;
 using shell::NIF_MESSAGE;
 using shell::NIF_TIP;
-using shell::NIN_AREAGONE;
 using shell::NIM_ADD;
 using shell::NIM_DELETE;
+using shell::NIN_AREAGONE;
 using user::SW_HIDE;
 using user::SW_SHOW;
 using user::WM_LBUTTONDBLCLK;

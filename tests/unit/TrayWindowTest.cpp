@@ -1,13 +1,13 @@
+#include "about/Unit2.h"
+#include "app/Unit1.h"
 #include "bar/TrayConstants.h"
 #include "bar/TrayIconData.h"
-#include "app/Unit1.h"
-#include "about/Unit2.h"
 #include "platform/shell/NotifyIcon.h"
-#include "ui_Unit1.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui_Unit1.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -89,9 +89,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
   }
 
-  void cleanup() {
-    ui().PopupMenu1->hide();
-  }
+  void cleanup() { ui().PopupMenu1->hide(); }
 
   void minimiseButtonPutsTheBarIntoTheTrayAndN1BringsItBack() {
     ClickMinimise();
