@@ -2,8 +2,8 @@
 
 #include "about/BitmapMemory.h"
 #include "about/BuiltInLogo.h"
-#include "ui_Unit2.h"
 #include "platform/vcl/DeferredIcon.h"
+#include "ui_Unit2.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -54,6 +54,6 @@ void TForm2::ShowAbout() {
 }
 
 void TForm2::Timer1Timer() {
-  if (const auto picture = logoCycle.Tick(vcl::TImage::ReadPictureFile))
+  if (const auto picture = logoCycle_.Tick(vcl::TImage::ReadPictureFile))
     ui->Image1->SetPicture(*picture);
 }

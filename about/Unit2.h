@@ -32,7 +32,7 @@ public slots:
 
 private:
   std::unique_ptr<Ui::TForm2> ui;
-  about::LogoCycle logoCycle;
+  about::LogoCycle logoCycle_;
 };
 
 extern TForm2 *Form2;

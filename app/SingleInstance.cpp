@@ -31,17 +31,17 @@ SingleInstance::SingleInstance(const QString &display) {
   // The runtime folder is the user's own (mode 0700); Qt makes one in the
   // temporary folder when the session has none.
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  socketPath = QDir(folder).filePath(QStringLiteral("yanzhou-search-") + DisplayKey(display));
+  socketPath_ = QDir(folder).filePath(QStringLiteral("yanzhou-search-") + DisplayKey(display));
   // Two starts at once: the second waits until the first listens.
-  startLock = std::make_unique<QLockFile>(socketPath + QStringLiteral(".lock"));
-  if (!startLock->tryLock(kStartLockWaitMs))
-    startLock.reset();
-  connect(&server, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket *later = server.nextPendingConnection()) {
+  startLock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
+  if (!startLock_->tryLock(kStartLockWaitMs))
+    startLock_.reset();
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket *later = server_.nextPendingConnection()) {
       later->disconnectFromServer();
       later->deleteLater();
-      if (comeBack)
-        comeBack();
+      if (comeBack_)
+        comeBack_();
     }
   });
 }
@@ -50,7 +50,7 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::AskRunningBarToComeBack() {
   QLocalSocket socket;
-  socket.connectToServer(socketPath);
+  socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(kAnswerWaitMs))
     return false;
   // The running bar answers by closing the connection.
@@ -60,14 +60,14 @@ bool SingleInstance::AskRunningBarToComeBack() {
 }
 
 void SingleInstance::Listen(std::function<void()> onLaterStart) {
-  comeBack = std::move(onLaterStart);
-  server.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server.listen(socketPath)) {
+  comeBack_ = std::move(onLaterStart);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_.listen(socketPath_)) {
     // Nobody answered on it: a bar that ended without closing it.
-    QLocalServer::removeServer(socketPath);
-    server.listen(socketPath);
+    QLocalServer::removeServer(socketPath_);
+    server_.listen(socketPath_);
   }
-  startLock.reset();
+  startLock_.reset();
 }
 
 } // namespace app

@@ -27,17 +27,17 @@ public:
   // From now on a later start runs comeBack here.
   void Listen(std::function<void()> comeBack);
 
-  QString SocketPath() const { return socketPath; }
+  QString SocketPath() const { return socketPath_; }
 
   // The socket's name part for a DISPLAY value: host and display number,
   // without the screen ("unix:0.1" and ":0" are the same display).
   static QString DisplayKey(const QString &display);
 
 private:
-  QString socketPath;
-  std::unique_ptr<QLockFile> startLock;
-  QLocalServer server;
-  std::function<void()> comeBack;
+  QString socketPath_;
+  std::unique_ptr<QLockFile> startLock_;
+  QLocalServer server_;
+  std::function<void()> comeBack_;
 };
 
 } // namespace app

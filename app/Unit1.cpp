@@ -101,31 +101,31 @@ QPoint TForm1::CursorPos() const { return user::GetCursorPos(); }
 void TForm1::PopupMenu1At(QPoint screenPosition) { ui->PopupMenu1->popup(screenPosition); }
 
 void TForm1::CMMouseEnter() {
-  autoHide.MouseEnter();
+  autoHide_.MouseEnter();
 }
 
 void TForm1::CMMouseLeave() {
-  autoHide.MouseLeave();
+  autoHide_.MouseLeave();
 }
 
 void TForm1::Timer1Timer() {
-  autoHide.Tick();
+  autoHide_.Tick();
 }
 
 void TForm1::ComboBox1DropDown() {
-  autoHide.PopupOpened();
+  autoHide_.PopupOpened();
 }
 
 void TForm1::ComboBox1CloseUp() {
-  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+  autoHide_.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 
 void TForm1::Edit1PopupOpened() {
-  autoHide.PopupOpened();
+  autoHide_.PopupOpened();
 }
 
 void TForm1::Edit1PopupClosed() {
-  autoHide.PopupClosed(frameGeometry().contains(QCursor::pos()));
+  autoHide_.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 
 int TForm1::Top() const {
@@ -137,7 +137,7 @@ int TForm1::Height() const {
 }
 
 void TForm1::SetTop(int top) {
-  topEdge->MoveTo(top);
+  topEdge_->MoveTo(top);
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

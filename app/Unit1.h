@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bar/AutoHide.h"
-#include "search/SearchCommand.h"
 #include "bar/TrayToggle.h"
 #include "platform/vcl/Form.h"
 #include "platform/x11/TopEdge.h"
+#include "search/SearchCommand.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,9 +84,8 @@ protected:
 private:
   void SetTimerEnabled(bool enabled) override;
 
-  bar::AutoHide autoHide{*this};
-  // A hidden bar at rest shows at most this much of itself.
-  x11::TopEdge *topEdge = new x11::TopEdge(this, bar::kVisibleStrip - 1);
+  bar::AutoHide autoHide_{*this};
+  x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
 };
 
 extern TForm1 *Form1;

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 
 namespace bar {
 
 // The top-edge auto-hide of the main window: a bar docked at the top edge
-// slides up out of sight once the pointer leaves it, leaving a strip of
-// kVisibleStrip pixels, and comes back at once when the pointer touches it.
-// Whether the bar is hidden is read from its position; nothing else is kept.
-inline constexpr std::chrono::milliseconds kTickInterval{50};
+// slides up out of sight once the pointer leaves it, leaving a strip of at
+// most kMostShownAtRest pixels, and comes back at once when the pointer
+// touches it. Whether the bar is hidden is read from its position; nothing
+// else is kept.
 // On mouse enter, a bar whose top is less than this snaps to top 0.
 inline constexpr int kDockingDistance = 50;
 // Upward move per tick.
 inline constexpr int kSlideStep = 2;
-// The bar moves only while its top is at or above LowestTop(height).
-inline constexpr int kVisibleStrip = 5;
+// The bar moves only while its top is at or above LowestTop(height), that
+// is while its bottom edge is at least kBottomAtLowestTop pixels down.
+inline constexpr int kBottomAtLowestTop = 5;
 constexpr int LowestTop(int height) {
-  return kVisibleStrip - height;
+  return kBottomAtLowestTop - height;
 }
+// The last step takes the bottom edge above kBottomAtLowestTop, so a hidden
+// bar at rest shows at most this much of itself: 4 pixels when it slid from
+// top 0, 3 from an odd top.
+inline constexpr int kMostShownAtRest = kBottomAtLowestTop - 1;
 // Ticks the window manager gets to put the bar where it was asked; a top
 // still elsewhere after that is the window manager's answer, and taken.
 inline constexpr int kAnswerTicks = 20;

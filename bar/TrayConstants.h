@@ -14,16 +14,15 @@ namespace bar {
 using shell::NIF_ICON;
 using shell::NIF_MESSAGE;
 using shell::NIF_TIP;
-using shell::NIN_AREAGONE;
 using shell::NIM_ADD;
 using shell::NIM_DELETE;
+using shell::NIN_AREAGONE;
 using user::SW_HIDE;
 using user::SW_SHOW;
 using user::WM_LBUTTONDBLCLK;
 using user::WM_LBUTTONDOWN;
 using user::WM_LBUTTONUP;
 using user::WM_MBUTTONDOWN;
-using user::WM_MBUTTONUP;
 using user::WM_MOUSEMOVE;
 using user::WM_RBUTTONDBLCLK;
 using user::WM_RBUTTONDOWN;

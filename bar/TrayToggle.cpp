@@ -24,7 +24,7 @@ bool InTray(const TrayHost &host) {
 
 void ToggleTray(TrayHost &host, NotifyIconData &record) {
   if (CaptionOffersMinimize(host.N1Caption())) {
-    record.FillForTray(host.MainWindowHandle(), host.ApplicationIconHandle());
+    FillForTray(record, host.MainWindowHandle(), host.ApplicationIconHandle());
     host.Minimize();
     host.ShowApplicationWindow(SW_HIDE);
     if (!host.ShellNotifyIcon(NIM_ADD, record)) {

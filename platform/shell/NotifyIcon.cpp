@@ -25,41 +25,6 @@
 namespace shell {
 namespace {
 
-struct NotifyIconData {
-  std::uint32_t cbSize = 0;
-  std::uint32_t hWnd = 0;
-  std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;
-  std::uint32_t uCallbackMessage = 0;
-  std::uint32_t hIcon = 0;
-  std::string tip; // code page 936, without the terminating zero
-};
-
-constexpr std::size_t kTipOffset = 24;
-
-std::uint32_t ReadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    value |= std::uint32_t{bytes[offset + i]} << (8 * i);
-  return value;
-}
-
-std::optional<NotifyIconData> Parse(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != kNotifyIconDataSize || ReadLittleEndian(bytes, 0) != kNotifyIconDataSize)
-    return std::nullopt;
-  NotifyIconData record;
-  record.cbSize = ReadLittleEndian(bytes, 0);
-  record.hWnd = ReadLittleEndian(bytes, 4);
-  record.uID = ReadLittleEndian(bytes, 8);
-  record.uFlags = ReadLittleEndian(bytes, 12);
-  record.uCallbackMessage = ReadLittleEndian(bytes, 16);
-  record.hIcon = ReadLittleEndian(bytes, 20);
-  const auto tip = bytes.subspan(kTipOffset);
-  const auto end = std::find(tip.begin(), tip.end(), std::uint8_t{0});
-  record.tip.assign(tip.begin(), end);
-  return record;
-}
-
 std::optional<std::uint32_t> MouseMessage(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
   case QSystemTrayIcon::Context:
@@ -103,7 +68,7 @@ public:
   static constexpr QLatin1String kName{"AreaWatcher"};
 
   AreaWatcher(QSystemTrayIcon *icon, std::function<void()> onAreaGone)
-      : QObject(icon), areaGone(std::move(onAreaGone)) {
+      : QObject(icon), areaGone_(std::move(onAreaGone)) {
     setObjectName(kName);
   }
 
@@ -125,13 +90,13 @@ protected:
 
 private:
   void Gone() {
-    if (std::exchange(told, true))
+    if (std::exchange(told_, true))
       return;
-    areaGone();
+    areaGone_();
   }
 
-  std::function<void()> areaGone;
-  bool told = false;
+  std::function<void()> areaGone_;
+  bool told_ = false;
 };
 
 // Deleting an icon hides its window: the watcher goes first, so that this is
@@ -204,7 +169,7 @@ bool Add(const NotifyIconData &record) {
     return false;
 
   auto *icon = new QSystemTrayIcon(picture);
-  const QString tip = (record.uFlags & NIF_TIP) != 0 ? text::FromCp936(record.tip) : QString();
+  const QString tip = (record.uFlags & NIF_TIP) != 0 ? text::FromCp936(record.Tip()) : QString();
   icon->setToolTip(tip);
   const bool notify = (record.uFlags & NIF_MESSAGE) != 0;
   const auto post = [window = WId{record.hWnd}, id = record.uID,
@@ -266,7 +231,7 @@ bool Delete(const NotifyIconData &record) {
 bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record) {
   if (Service())
     return Service()(message, record);
-  const std::optional<NotifyIconData> data = Parse(record);
+  const std::optional<NotifyIconData> data = NotifyIconData::FromBytes(record);
   if (!data)
     return false;
   switch (message) {

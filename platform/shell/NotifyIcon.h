@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/shell/NotifyIconCommands.h"
+#include "platform/shell/NotifyIconData.h"
 #include "platform/vcl/ScopedHook.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -16,16 +16,7 @@ class QMenu;
 // watcher for it, else the X11 system tray embedding protocol).
 namespace shell {
 
-// The record travels as its 88 bytes, every field little-endian:
-//   offset  0  cbSize            88
-//           4  hWnd              the window told about mouse events (user::PostMessage)
-//           8  uID               tells apart the icons of one window
-//          12  uFlags            NIF_* bits
-//          16  uCallbackMessage  the message posted to hWnd (NIF_MESSAGE)
-//          20  hIcon             a handle of user's icon store (NIF_ICON)
-//          24  szTip             64 bytes: code page 936 text up to its first zero (NIF_TIP)
-inline constexpr std::size_t kNotifyIconDataSize = 88;
-
+// The record is a NotifyIconData in its 88 bytes.
 // NIM_ADD puts the icon of (hWnd, uID) into the notification area. With
 // NIF_MESSAGE each mouse event over it, as far as the desktop reports it,
 // is posted to hWnd as uCallbackMessage with uID as wParam and the mouse

@@ -19,6 +19,5 @@ inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
 inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
-inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 
 } // namespace user

@@ -59,7 +59,7 @@ using Calls = std::vector<std::string>;
 
 NotifyIconData FilledRecord() {
   NotifyIconData record;
-  record.FillForTray(kWindow, kIcon);
+  bar::FillForTray(record, kWindow, kIcon);
   return record;
 }
 
@@ -238,8 +238,41 @@ TEST(NotifyIconData, FillingOverwritesEveryByte) {
   record.cbSize = record.hWnd = record.uID = record.uFlags = record.uCallbackMessage =
       record.hIcon = 0xFFFFFFFF;
   record.szTip.fill(0xFF);
-  record.FillForTray(kWindow, kIcon);
+  bar::FillForTray(record, kWindow, kIcon);
   EXPECT_EQ(Hex(record.Bytes()), Hex(FilledRecord().Bytes()));
+}
+
+TEST(NotifyIconData, ReadsBackWhatItWrites) {
+  const NotifyIconData record = FilledRecord();
+  const auto bytes = record.Bytes();
+  EXPECT_EQ(NotifyIconData::FromBytes(bytes), record);
+  EXPECT_EQ(NotifyIconData::FromBytes(bytes)->Tip(), "\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7("
+                                                     "\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)");
+}
+
+TEST(NotifyIconData, ReadsOnlyARecordOfItsOwnSize) {
+  const auto good = FilledRecord().Bytes();
+  std::vector<std::uint8_t> longer(good.begin(), good.end());
+  longer.push_back(0);
+  std::vector<std::uint8_t> shorter(good.begin(), good.end() - 1);
+  auto wrongSize = good;
+  wrongSize[0] = 87;
+  const std::vector<std::uint8_t> cases[] = {{},
+                                             longer,
+                                             shorter,
+                                             {wrongSize.begin(), wrongSize.end()},
+                                             std::vector<std::uint8_t>(NotifyIconData::kSize, 0)};
+  for (const auto &bytes : cases)
+    EXPECT_FALSE(NotifyIconData::FromBytes(bytes).has_value()) << bytes.size() << " bytes";
+}
+
+TEST(NotifyIconData, TipEndsAtTheFirstZeroOrTheLastByte) {
+  NotifyIconData record;
+  EXPECT_EQ(record.Tip(), "");
+  record.szTip.fill('a');
+  EXPECT_EQ(record.Tip(), std::string(NotifyIconData::kTipSize, 'a'));
+  record.szTip[3] = 0;
+  EXPECT_EQ(record.Tip(), "aaa");
 }
 
 } // namespace

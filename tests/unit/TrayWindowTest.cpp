@@ -1,13 +1,13 @@
+#include "about/Unit2.h"
+#include "app/Unit1.h"
 #include "bar/TrayConstants.h"
 #include "bar/TrayIconData.h"
-#include "app/Unit1.h"
-#include "about/Unit2.h"
 #include "platform/shell/NotifyIcon.h"
-#include "ui_Unit1.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui_Unit1.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -19,9 +19,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
-
-// The bar's record travels through the platform's notification-area service.
-static_assert(bar::NotifyIconData::kSize == shell::kNotifyIconDataSize);
 
 namespace {
 
@@ -92,9 +89,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
   }
 
-  void cleanup() {
-    ui().PopupMenu1->hide();
-  }
+  void cleanup() { ui().PopupMenu1->hide(); }
 
   void minimiseButtonPutsTheBarIntoTheTrayAndN1BringsItBack() {
     ClickMinimise();
