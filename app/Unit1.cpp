@@ -1,18 +1,18 @@
 #include "app/Unit1.h"
 
-#include "search/SearchAddress.h"
-#include "search/SearchEngines.h"
-#include "bar/TrayConstants.h"
 #include "about/Unit2.h"
+#include "bar/TrayConstants.h"
 #include "platform/shell/NotifyIcon.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Codepage936.h"
-#include "ui_Unit1.h"
 #include "platform/user/Windowing.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/EditPopups.h"
 #include "platform/x11/Placement.h"
+#include "search/SearchAddress.h"
+#include "search/SearchEngines.h"
+#include "ui_Unit1.h"
 
 #include <QCursor>
 
@@ -44,29 +44,49 @@ TForm1::~TForm1() {
   bar::RemoveTrayIconAtExit(*this);
 }
 
-void TForm1::SkinButton1Click() { search::RunSearchCommand(*this); }
+void TForm1::SkinButton1Click() {
+  search::RunSearchCommand(*this);
+}
 
-void TForm1::SkinButton3Click() { close(); }
+void TForm1::SkinButton3Click() {
+  close();
+}
 
-QString TForm1::QueryText() const { return ui->Edit1->text(); }
+QString TForm1::QueryText() const {
+  return ui->Edit1->text();
+}
 
-QString TForm1::EngineText() const { return ui->ComboBox1->currentText(); }
+QString TForm1::EngineText() const {
+  return ui->ComboBox1->currentText();
+}
 
-void TForm1::ShowMessage(const QString &text) { vcl::ShowMessage(text); }
+void TForm1::ShowMessage(const QString &text) {
+  vcl::ShowMessage(text);
+}
 
 void TForm1::OpenAddress(const std::string &address) {
   shell::ShellExecuteA(winId(), nullptr, address.c_str(), nullptr, nullptr, shell::SW_SHOWNORMAL);
 }
 
-void TForm1::N1Click() { bar::ToggleTray(*this); }
+void TForm1::N1Click() {
+  bar::ToggleTray(*this);
+}
 
-void TForm1::SkinButton2Click() { bar::ToggleTray(*this); }
+void TForm1::SkinButton2Click() {
+  bar::ToggleTray(*this);
+}
 
-void TForm1::N2Click() { Form2->ShowAbout(); }
+void TForm1::N2Click() {
+  Form2->ShowAbout();
+}
 
-void TForm1::N4Click() { close(); }
+void TForm1::N4Click() {
+  close();
+}
 
-void TForm1::WMTrayNotify(std::uint32_t lParam) { bar::TrayNotify(lParam, *this, *this); }
+void TForm1::WMTrayNotify(std::uint32_t lParam) {
+  bar::TrayNotify(lParam, *this, *this);
+}
 
 void TForm1::BringBack() {
   bar::BringBarBack(*this);
@@ -74,17 +94,29 @@ void TForm1::BringBack() {
   activateWindow();
 }
 
-QString TForm1::N1Caption() const { return ui->N1->text(); }
+QString TForm1::N1Caption() const {
+  return ui->N1->text();
+}
 
-void TForm1::SetN1Caption(const QString &caption) { ui->N1->setText(caption); }
+void TForm1::SetN1Caption(const QString &caption) {
+  ui->N1->setText(caption);
+}
 
-std::uint32_t TForm1::MainWindowHandle() const { return static_cast<std::uint32_t>(winId()); }
+std::uint32_t TForm1::MainWindowHandle() const {
+  return static_cast<std::uint32_t>(winId());
+}
 
-std::uint32_t TForm1::ApplicationIconHandle() const { return vcl::Application->IconHandle(); }
+std::uint32_t TForm1::ApplicationIconHandle() const {
+  return vcl::Application->IconHandle();
+}
 
-void TForm1::Minimize() { vcl::Application->Minimize(); }
+void TForm1::Minimize() {
+  vcl::Application->Minimize();
+}
 
-void TForm1::Restore() { vcl::Application->Restore(); }
+void TForm1::Restore() {
+  vcl::Application->Restore();
+}
 
 void TForm1::ShowApplicationWindow(int showCommand) {
   user::ShowWindow(vcl::Application->Handle(), showCommand);
@@ -96,9 +128,13 @@ bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &r
   return shell::Shell_NotifyIconA(message, record.Bytes());
 }
 
-QPoint TForm1::CursorPos() const { return user::GetCursorPos(); }
+QPoint TForm1::CursorPos() const {
+  return user::GetCursorPos();
+}
 
-void TForm1::PopupMenu1At(QPoint screenPosition) { ui->PopupMenu1->popup(screenPosition); }
+void TForm1::PopupMenu1At(QPoint screenPosition) {
+  ui->PopupMenu1->popup(screenPosition);
+}
 
 void TForm1::CMMouseEnter() {
   autoHide_.MouseEnter();

@@ -1,8 +1,8 @@
+#include "about/Unit2.h"
 #include "app/DesktopProcess.h"
 #include "app/DisplayPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
-#include "about/Unit2.h"
 #include "platform/shell/Shell.h"
 #include "platform/vcl/Application.h"
 
@@ -63,7 +63,8 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
 int main(int argc, char *argv[]) {
   // Lines in a desktop's log name the program, then the category that
   // QT_LOGGING_RULES filters by; QT_MESSAGE_PATTERN still overrides this.
-  qSetMessagePattern(QStringLiteral("yanzhou-search: %{if-category}%{category}: %{endif}%{message}"));
+  qSetMessagePattern(
+      QStringLiteral("yanzhou-search: %{if-category}%{category}: %{endif}%{message}"));
   shell::RememberLaunchEnvironment();
   app::SettleIntoDesktop();
 

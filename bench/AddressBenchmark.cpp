@@ -1,8 +1,8 @@
 // The address rule and the code page 936 conversion the search button runs,
 // for a short query, a 1,000-character Chinese query and a 100,000-character
 // mixed query.
-#include "search/SearchAddress.h"
 #include "platform/text/Codepage936.h"
+#include "search/SearchAddress.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,8 +13,8 @@
 // drove them. The start is taken after kWarmUp ticks and cycles, so that
 // what is held for good (the picture shown, the first allocations of the
 // decoder and the paint engine) is not counted as growth.
-#include "app/Unit1.h"
 #include "about/Unit2.h"
+#include "app/Unit1.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Handlers.h"
 

@@ -5,9 +5,9 @@
 // 0x80 or above takes the next (selector - 0x80) bytes of the rest as the raw
 // engine text and what follows as the query. The query bytes are also fed to
 // the codec, both as code page 936 bytes and as UTF-16 code units.
+#include "platform/text/Codepage936.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
-#include "platform/text/Codepage936.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "search/SearchCommand.h"
 
-#include "search/SearchAddress.h"
 #include "platform/text/Codepage936.h"
+#include "search/SearchAddress.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #include "platform/shell/Shell.h"
 
-#include "platform/shell/DetachedProcess.h"
 #include "platform/logging/Categories.h"
+#include "platform/shell/DetachedProcess.h"
 #include "platform/text/Codepage936.h"
 
 #include <cerrno>
@@ -39,7 +39,9 @@ Launcher &TestLauncher() {
   return launcher;
 }
 
-void Complain(const QString &what) { qCWarning(logging::Shell).noquote() << what; }
+void Complain(const QString &what) {
+  qCWarning(logging::Shell).noquote() << what;
+}
 
 bool StartLauncher(const QString &address) {
   static const std::string kLauncher = "xdg-open";

@@ -1,8 +1,8 @@
 #include "platform/skin/SkinGraphic.h"
 
+#include "platform/logging/Categories.h"
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinForm.h"
-#include "platform/logging/Categories.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <QPainter>

@@ -41,8 +41,12 @@ void ShowBox(const QString &text, QMessageBox::Icon icon) {
 
 OverrideMessageBox::OverrideMessageBox(MessageBoxHook hook) : ScopedHook(Hook(), std::move(hook)) {}
 
-void ShowMessage(const QString &text) { ShowBox(text, QMessageBox::NoIcon); }
+void ShowMessage(const QString &text) {
+  ShowBox(text, QMessageBox::NoIcon);
+}
 
-void ShowException(const QString &text) { ShowBox(text, QMessageBox::Critical); }
+void ShowException(const QString &text) {
+  ShowBox(text, QMessageBox::Critical);
+}
 
 } // namespace vcl

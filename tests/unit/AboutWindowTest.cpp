@@ -2,9 +2,9 @@
 #include "about/BuiltInLogo.h"
 #include "about/LogoCycle.h"
 #include "about/Unit2.h"
-#include "ui_Unit2.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui_Unit2.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The bar window's auto-hide wiring: the pointer's enter and leave, Timer1's
 // ticks and the engine box's list, driven through the window itself.
 #include "app/Unit1.h"
-#include "ui_Unit1.h"
 #include "platform/vcl/ComboBox.h"
+#include "ui_Unit1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "search/SearchAddress.h"
-#include "search/SearchEngines.h"
 #include "app/Unit1.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Codepage936.h"
-#include "ui_Unit1.h"
 #include "platform/vcl/Dialogs.h"
+#include "search/SearchAddress.h"
+#include "search/SearchEngines.h"
+#include "ui_Unit1.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -78,9 +78,9 @@ private slots:
     QCOMPARE(ui().SkinButton1->toolTip(), QStringLiteral("开始搜索"));
     QCOMPARE(ui().SkinButton2->toolTip(), QStringLiteral("最小化到任务栏"));
     QCOMPARE(ui().SkinButton3->toolTip(), QStringLiteral("关闭程序"));
-    for (QWidget *button : {static_cast<QWidget *>(ui().SkinButton1),
-                            static_cast<QWidget *>(ui().SkinButton2),
-                            static_cast<QWidget *>(ui().SkinButton3)})
+    for (QWidget *button :
+         {static_cast<QWidget *>(ui().SkinButton1), static_cast<QWidget *>(ui().SkinButton2),
+          static_cast<QWidget *>(ui().SkinButton3)})
       QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
   }
 
@@ -135,11 +135,12 @@ private slots:
     QCOMPARE(launches.size(), 1);
     QCOMPARE(launches[0].program, QStringLiteral("xdg-open"));
     const auto &yahoo = search::SearchEngines[7];
-    QCOMPARE(launches[0].arguments,
-             QStringList{QStringLiteral("http://%1%2a%20b%26c")
-                             .arg(QString::fromLatin1(yahoo.host.data(), qsizetype(yahoo.host.size())),
-                                  QString::fromLatin1(yahoo.queryPrefix.data(),
-                                                      qsizetype(yahoo.queryPrefix.size())))});
+    QCOMPARE(
+        launches[0].arguments,
+        QStringList{QStringLiteral("http://%1%2a%20b%26c")
+                        .arg(QString::fromLatin1(yahoo.host.data(), qsizetype(yahoo.host.size())),
+                             QString::fromLatin1(yahoo.queryPrefix.data(),
+                                                 qsizetype(yahoo.queryPrefix.size())))});
     QCOMPARE(ui().Edit1->text(), QStringLiteral("a b&c"));
     QCOMPARE(ui().ComboBox1->currentText(), QStringLiteral("雅虎全球"));
     QVERIFY(form->isVisible());

@@ -37,7 +37,8 @@ TEST(ExceptionReport, HandlerExceptionsAreReportedAndSwallowed) {
 }
 
 // Which report a handler's exception reaches as guards begin and end: the
-// innermost reporter that is not empty, then the application's, then the terminal, in the category yz.vcl.
+// innermost reporter that is not empty, then the application's, then the terminal, in the category
+// yz.vcl.
 TEST(ExceptionReport, GuardsPutBackTheReportTheyFound) {
   std::vector<std::string> reports;
   const auto reportTo = [&reports](const std::string &who) {

@@ -1,6 +1,6 @@
 #include "search/SearchAddress.h"
-#include "search/SearchEngines.h"
 #include "platform/text/Codepage936.h"
+#include "search/SearchEngines.h"
 
 #include <QString>
 

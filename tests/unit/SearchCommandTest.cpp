@@ -67,7 +67,8 @@ TEST(SearchCommand, ChineseQueryGoesOutAsEncodedCodePageBytes) {
   FakeBar bar(QStringLiteral("天气 C++"), QStringLiteral("百度"));
   search::RunSearchCommand(bar);
   ASSERT_EQ(bar.opened.size(), 1U);
-  EXPECT_EQ(bar.opened[0], "http://" + HostOf("\xB0\xD9\xB6\xC8") + "/baidu?word=%CC%EC%C6%F8%20C%2B%2B");
+  EXPECT_EQ(bar.opened[0],
+            "http://" + HostOf("\xB0\xD9\xB6\xC8") + "/baidu?word=%CC%EC%C6%F8%20C%2B%2B");
 }
 
 } // namespace
