@@ -17,6 +17,8 @@ declare -A groups=(
 # GNOME's Wayland session runs X programs on its Xwayland.
 groups[desktops]+=" xwayland"
 groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
+# The docked-bar rows run the bar under openbox, KWin and mutter.
+groups[bench]+=" openbox kwin-x11 mutter"
 
 wanted=()
 for group in "${@:-build}"; do
