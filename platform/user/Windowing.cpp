@@ -1,5 +1,7 @@
 #include "platform/user/Windowing.h"
 
+#include "platform/x11/StaysOnTop.h"
+
 #include "platform/vcl/Handlers.h"
 
 #include <QCoreApplication>
@@ -75,10 +77,13 @@ bool ShowWindow(WId window, int showCommand) {
   if (widget == nullptr)
     return false;
   const bool wasVisible = widget->isVisible();
-  if (showCommand == SW_HIDE)
+  if (showCommand == SW_HIDE) {
     widget->hide();
-  else
+  } else {
     widget->show();
+    if (!wasVisible)
+      x11::KeepAboveWhenNextShown(widget);
+  }
   return wasVisible;
 }
 
