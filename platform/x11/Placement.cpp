@@ -1,5 +1,7 @@
 #include "platform/x11/Placement.h"
 
+#include "platform/x11/Connection.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPoint>
@@ -17,12 +19,6 @@
 
 namespace x11 {
 namespace {
-
-xcb_connection_t *Connection() {
-  // The interface is there on every platform; only X11 has a connection.
-  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 std::optional<std::array<std::int32_t, 2>> ServerPlace(xcb_connection_t *connection,
                                                        xcb_window_t id) {

@@ -1,5 +1,7 @@
 #include "platform/x11/StaysOnTop.h"
 
+#include "platform/x11/Connection.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -20,17 +22,8 @@ namespace {
 constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kSourceApplication = 1;
 
-xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 void AskToStayAbove(QWidget *window) {
-  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
+  xcb_connection_t *connection = Connection();
   if (connection == nullptr || !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     return;
   xcb_client_message_event_t message{};

@@ -1,5 +1,7 @@
 #include "platform/x11/SystemTray.h"
 
+#include "platform/x11/Connection.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -18,10 +20,7 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 } // namespace
 
 bool SystemTraySelectionOwned() {
-  const auto *x11 =
-      qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  // The offscreen platform answers for X11 too, without a connection.
-  xcb_connection_t *connection = x11 == nullptr ? nullptr : x11->connection();
+  xcb_connection_t *connection = Connection();
   if (connection == nullptr)
     return false;
   // The screen Qt draws on is the display's default one.

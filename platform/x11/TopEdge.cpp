@@ -1,5 +1,7 @@
 #include "platform/x11/TopEdge.h"
 
+#include "platform/x11/Connection.h"
+
 #include "platform/x11/Placement.h"
 
 #include <QEvent>
@@ -23,20 +25,6 @@ namespace {
 // How long a window manager gets to answer a move to the edge before the
 // answer is read.
 constexpr std::chrono::milliseconds kAnswerTime{250};
-
-xcb_connection_t *Connection() {
-  // The interface is there on every platform; only X11 has a connection.
-  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-      xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of
 // each: left_start_y, left_end_y, right_start_y, right_end_y, top_start_x,
