@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "about/Unit2.h"
+#include "bar/OnScreen.h"
 #include "bar/TrayConstants.h"
 #include "platform/shell/NotifyIcon.h"
 #include "platform/shell/Shell.h"
@@ -15,6 +16,8 @@
 #include "ui_Unit1.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 TForm1 *Form1 = nullptr;
 
@@ -34,6 +37,17 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   user::SetMessageHandler(this, bar::WM_TRAYNOTIFY, [this](const user::TMessage &message) {
     WMTrayNotify(static_cast<std::uint32_t>(message.LParam));
   });
+  const auto watchScreen = [this](QScreen *screen) {
+    connect(screen, &QScreen::geometryChanged, this, &TForm1::KeepOnScreen);
+    connect(screen, &QScreen::availableGeometryChanged, this, &TForm1::KeepOnScreen);
+  };
+  for (QScreen *screen : QGuiApplication::screens())
+    watchScreen(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, watchScreen);
+  // A removed screen leaves the bar where it was until the toolkit has moved
+  // its window to another one.
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TForm1::KeepOnScreen,
+          Qt::QueuedConnection);
 }
 
 TForm1::~TForm1() {
@@ -90,8 +104,31 @@ void TForm1::WMTrayNotify(std::uint32_t lParam) {
 
 void TForm1::BringBack() {
   bar::BringBarBack(*this);
+  autoHide_.Stop();
+  const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea());
+  if (inside != pos())
+    topEdge_->MoveTo(inside);
   raise();
   activateWindow();
+}
+
+void TForm1::KeepOnScreen() {
+  if (!isVisible())
+    return;
+  const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea());
+  if (kept != pos())
+    topEdge_->MoveTo(kept);
+}
+
+QRect TForm1::WorkArea() const {
+  const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return frameGeometry();
+  QRect area = screen->availableGeometry();
+  area.setTop(topEdge_->Edge());
+  return area;
 }
 
 QString TForm1::N1Caption() const {
@@ -172,8 +209,16 @@ int TForm1::Height() const {
   return vcl::TForm::Height();
 }
 
+int TForm1::EdgeTop() const {
+  return topEdge_->Edge();
+}
+
 void TForm1::SetTop(int top) {
   topEdge_->MoveTo(top);
+}
+
+bool TForm1::MoveHeld() const {
+  return topEdge_->MoveHeld();
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

@@ -66,7 +66,9 @@ private:
 public:
   int Top() const override;
   int Height() const override;
+  int EdgeTop() const override;
   void SetTop(int top) override;
+  bool MoveHeld() const override;
 
 public slots:
   void Timer1Timer();
@@ -83,6 +85,11 @@ protected:
 
 private:
   void SetTimerEnabled(bool enabled) override;
+  // The work area below the edge the bar docks at, on the screen the bar
+  // is on (or the primary one, if it is on none).
+  QRect WorkArea() const;
+  // The screens changed: a bar left outside them comes back.
+  void KeepOnScreen();
 
   bar::AutoHide autoHide_{*this};
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);

@@ -5,7 +5,7 @@ namespace bar {
 void AutoHide::MouseEnter() {
   window_.SetTimerEnabled(false);
   settled_ = false;
-  if (window_.Top() < kDockingDistance)
+  if (TopFromEdge() < kDockingDistance)
     Ask(0);
 }
 
@@ -21,20 +21,25 @@ void AutoHide::MouseLeave() {
 void AutoHide::Tick() {
   if (IsPopupOpen() || settled_)
     return;
-  const int top = window_.Top();
+  const int top = TopFromEdge();
   if (asked_ && top != *asked_) {
     // Not there yet, or the window manager will not have it there.
-    settled_ = ++unanswered_ >= kAnswerTicks;
+    settled_ = window_.MoveHeld();
     return;
   }
   if (top <= 0 && top >= LowestTop(window_.Height()))
     Ask(top - kSlideStep);
 }
 
-void AutoHide::Ask(int top) {
-  asked_ = top;
-  unanswered_ = 0;
-  window_.SetTop(top);
+void AutoHide::Stop() {
+  window_.SetTimerEnabled(false);
+  asked_.reset();
+  settled_ = false;
+}
+
+void AutoHide::Ask(int topFromEdge) {
+  asked_ = topFromEdge;
+  window_.SetTop(window_.EdgeTop() + topFromEdge);
 }
 
 void AutoHide::PopupOpened() {

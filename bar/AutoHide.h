@@ -8,8 +8,9 @@ namespace bar {
 // slides up out of sight once the pointer leaves it, leaving a strip of at
 // most kMostShownAtRest pixels, and comes back at once when the pointer
 // touches it. Whether the bar is hidden is read from its position; nothing
-// else is kept.
-// On mouse enter, a bar whose top is less than this snaps to top 0.
+// else is kept. Tops here are counted from the edge (EdgeTop()): the
+// screen's top, or the lower edge of a panel the desktop draws there.
+// On mouse enter, a bar whose top is less than this snaps to the edge.
 inline constexpr int kDockingDistance = 50;
 // Upward move per tick.
 inline constexpr int kSlideStep = 2;
@@ -23,18 +24,19 @@ constexpr int LowestTop(int height) {
 // bar at rest shows at most this much of itself: 4 pixels when it slid from
 // top 0, 3 from an odd top.
 inline constexpr int kMostShownAtRest = kBottomAtLowestTop - 1;
-// Ticks the window manager gets to put the bar where it was asked; a top
-// still elsewhere after that is the window manager's answer, and taken.
-inline constexpr int kAnswerTicks = 20;
-
 // What the rule needs of the window: its outer top and height in screen
-// pixels (the top may be negative), moving it, and its tick timer.
+// pixels (the top may be negative), the edge it docks at, moving it and
+// whether the window manager put it where it was asked, and its tick timer.
 class AutoHideWindow {
 public:
   virtual ~AutoHideWindow() = default;
   virtual int Top() const = 0;
   virtual int Height() const = 0;
+  virtual int EdgeTop() const = 0;
   virtual void SetTop(int top) = 0;
+  // The window manager kept the bar from the top last set, and has it at
+  // Top() instead.
+  virtual bool MoveHeld() const = 0;
   virtual void SetTimerEnabled(bool enabled) = 0;
 
 protected:
@@ -63,15 +65,19 @@ public:
   void PopupClosed(bool pointerOverBar);
   bool IsPopupOpen() const { return openPopups_ > 0; }
 
+  // The bar is to be on screen whatever its state: the slide stops until
+  // the pointer next leaves it.
+  void Stop();
+
 private:
+  int TopFromEdge() const { return window_.Top() - window_.EdgeTop(); }
   // Moves the bar and remembers where to, so that the next tick can tell
   // whether the window manager put it there.
-  void Ask(int top);
+  void Ask(int topFromEdge);
 
   AutoHideWindow &window_;
   int openPopups_ = 0;
   std::optional<int> asked_;
-  int unanswered_ = 0;
   // The window manager kept the bar from where it was asked: it stays where
   // it is until the pointer comes back.
   bool settled_ = false;

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -22,13 +23,15 @@
 namespace x11 {
 namespace {
 
-// How long a window manager gets to answer a move to the edge before the
-// answer is read.
+// How long a window manager gets to answer a move before the window's place
+// is read from the server.
 constexpr std::chrono::milliseconds kAnswerTime{250};
 
 // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of
 // each: left_start_y, left_end_y, right_start_y, right_end_y, top_start_x,
-// top_end_x, bottom_start_x, bottom_end_x. _NET_WM_STRUT is its first four.
+// top_end_x, bottom_start_x, bottom_end_x. The older, full-width
+// _NET_WM_STRUT is left unset: a window manager that reads it would reserve
+// the whole width of the edge.
 using Strut = std::array<std::uint32_t, 12>;
 constexpr std::size_t kTop = 2;
 constexpr std::size_t kTopStartX = 8;
@@ -61,45 +64,69 @@ constexpr std::uint32_t kSourceApplication = 1;
 
 TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
   window->installEventFilter(this);
-  answer_.setSingleShot(true);
-  answer_.setInterval(kAnswerTime);
-  connect(&answer_, &QTimer::timeout, this, &TopEdge::CheckAnswer);
+  reading_.setSingleShot(true);
+  reading_.setInterval(kAnswerTime);
+  connect(&reading_, &QTimer::timeout, this, &TopEdge::ReadAnswer);
+}
+
+int TopEdge::Edge() const {
+  const QScreen *screen = window_->screen();
+  if (screen == nullptr)
+    return 0;
+  const int screenTop = screen->geometry().top();
+  const int reserved = screen->availableGeometry().top() - screenTop;
+  // The window's own strip is no panel.
+  if (reserved <= 0 || (strut_ && reserved <= strip_))
+    return screenTop;
+  return screenTop + reserved;
 }
 
 void TopEdge::MoveTo(int top) {
-  const bool dock = WantsDock(top);
-  // A window manager reads the type before the move that needs it, and
-  // moves the window back before it becomes a normal window again.
-  if (dock)
-    SetDock(true);
-  window_->move(window_->pos().x(), top);
-  if (!dock)
-    SetDock(false);
-  asked_ = top;
-  heldAt_.reset();
-  answer_.start();
+  MoveTo(QPoint(window_->pos().x(), top));
 }
 
-void TopEdge::CheckAnswer() {
-  if (asked_ != 0 || heldBelowEdge_)
-    return;
+void TopEdge::MoveTo(QPoint place) {
+  const int top = place.y();
+  const int edge = Edge();
+  const bool dock = top < edge;
+  // A window manager reads the type and the strip before the move that
+  // needs them, and moves the window back before it becomes a normal
+  // window again.
+  if (dock)
+    SetDock(true);
+  SetStrut(needsStrut_ && top <= edge);
+  window_->move(place);
+  if (!dock)
+    SetDock(false);
+  answer_.Asked(place);
+  reading_.start();
+}
+
+void TopEdge::ReadAnswer() {
   const std::optional<QPoint> place = PlaceOnScreen(*window_);
-  const int top = place ? place->y() : 0;
-  if (top <= 0 || top >= window_->frameGeometry().height()) {
-    heldAt_.reset();
+  if (!place) {
+    answer_.Forget();
     return;
   }
-  // Held below the edge, or only slow to answer: the same place twice is
-  // the answer.
-  if (heldAt_ != top) {
-    heldAt_ = top;
-    answer_.start();
+  const std::optional<QPoint> asked = answer_.AskedPlace();
+  switch (answer_.Read(*place)) {
+  case MoveAnswer::Verdict::Pending:
+    reading_.start();
+    return;
+  case MoveAnswer::Verdict::Held:
+    if (dock_ && !strut_ && asked && place->y() > asked->y()) {
+      needsStrut_ = true;
+      MoveTo(asked->y());
+      return;
+    }
+    // The toolkit may still believe the window where it was asked.
+    if (window_->pos() != *place)
+      window_->move(*place);
+    return;
+  case MoveAnswer::Verdict::Nothing:
+  case MoveAnswer::Verdict::Arrived:
     return;
   }
-  heldBelowEdge_ = true;
-  // The toolkit still believes the window at the edge, and would not ask.
-  window_->move(*place);
-  MoveTo(0);
 }
 
 bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
@@ -107,11 +134,16 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::Move:
       // Dragged down off the edge.
-      if (window_->frameGeometry().top() > 0)
+      if (window_->frameGeometry().top() > Edge()) {
         SetDock(false);
+        SetStrut(false);
+      }
       break;
     case QEvent::NonClientAreaMouseButtonPress:
-      // About to be dragged: window managers do not move a dock (xfwm4).
+      // About to be dragged: window managers do not move a dock (xfwm4),
+      // and where the user takes the window is no answer to a request.
+      reading_.stop();
+      answer_.Forget();
       SetDock(false);
       break;
     case QEvent::Show:
@@ -123,6 +155,7 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
       break;
     case QEvent::WinIdChange:
       dock_ = false;
+      strut_ = false;
       break;
     default:
       break;
@@ -135,22 +168,20 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
   // xfwm4 takes from a dock its place on the taskbar and the pager, puts it
   // on every desktop and stops the user moving it, and gives none of it back
   // with the normal type: the window asks for each again.
-  if (motifAtom_ == XCB_ATOM_NONE) {
-    motifAtom_ = InternAtom(connection, "_MOTIF_WM_HINTS");
-    stateAtom_ = InternAtom(connection, "_NET_WM_STATE");
-    skipTaskbarAtom_ = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    skipPagerAtom_ = InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
-    stickyAtom_ = InternAtom(connection, "_NET_WM_STATE_STICKY");
-  }
+  const xcb_atom_t motifAtom = InternAtom(connection, "_MOTIF_WM_HINTS");
+  const xcb_atom_t stateAtom = InternAtom(connection, "_NET_WM_STATE");
+  const xcb_atom_t skipTaskbarAtom = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+  const xcb_atom_t skipPagerAtom = InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
+  const xcb_atom_t stickyAtom = InternAtom(connection, "_NET_WM_STATE_STICKY");
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   for (const std::array<xcb_atom_t, 2> states :
-       {std::array<xcb_atom_t, 2>{skipTaskbarAtom_, skipPagerAtom_},
-        std::array<xcb_atom_t, 2>{stickyAtom_, XCB_ATOM_NONE}}) {
+       {std::array<xcb_atom_t, 2>{skipTaskbarAtom, skipPagerAtom},
+        std::array<xcb_atom_t, 2>{stickyAtom, XCB_ATOM_NONE}}) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
-    message.type = stateAtom_;
+    message.type = stateAtom;
     message.data.data32[0] = kStateRemove;
     message.data.data32[1] = states[0];
     message.data.data32[2] = states[1];
@@ -162,49 +193,52 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
   // Moving comes back when the Motif hints say the window may do all.
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, id, motifAtom_, motifAtom_, 0, 5), nullptr),
+          connection, xcb_get_property(connection, 0, id, motifAtom, motifAtom, 0, 5), nullptr),
       &std::free);
   std::array<std::uint32_t, 5> hints{};
   if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == sizeof(hints))
     std::memcpy(hints.data(), xcb_get_property_value(reply.get()), sizeof(hints));
   hints[0] |= kMotifFunctions;
   hints[1] = kMotifAllFunctions;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motifAtom_, motifAtom_, 32,
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motifAtom, motifAtom, 32,
                       static_cast<std::uint32_t>(hints.size()), hints.data());
 }
 
+bool TopEdge::CanChangeProperties() const {
+  return Connection() != nullptr && window_->testAttribute(Qt::WA_WState_Created) &&
+         window_->isVisible();
+}
+
 void TopEdge::SetDock(bool dock) {
-  xcb_connection_t *connection = Connection();
-  if (dock == dock_ || connection == nullptr || !window_->testAttribute(Qt::WA_WState_Created) ||
-      !window_->isVisible())
+  if (dock == dock_ || !CanChangeProperties())
     return;
-  if (typeAtom_ == XCB_ATOM_NONE) {
-    typeAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE");
-    dockAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
-    normalAtom_ = InternAtom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
-    partialAtom_ = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
-    strutAtom_ = InternAtom(connection, "_NET_WM_STRUT");
-  }
+  xcb_connection_t *connection = Connection();
   const auto id = static_cast<xcb_window_t>(window_->winId());
-  // A normal window that reserves an edge is pushed off it by KWin and
-  // mutter: the strip is reserved only while the window is a dock.
-  if (dock) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
-                        &dockAtom_);
-    const Strut strut = TopStrut(*window_, strip_);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partialAtom_, XCB_ATOM_CARDINAL, 32,
-                        static_cast<std::uint32_t>(strut.size()), strut.data());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, strutAtom_, XCB_ATOM_CARDINAL, 32, 4,
-                        strut.data());
-  } else {
-    xcb_delete_property(connection, id, partialAtom_);
-    xcb_delete_property(connection, id, strutAtom_);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, typeAtom_, XCB_ATOM_ATOM, 32, 1,
-                        &normalAtom_);
+  const xcb_atom_t type = InternAtom(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t wanted =
+      InternAtom(connection, dock ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_NORMAL");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &wanted);
+  if (!dock)
     RestoreNormalWindow(connection, id);
-  }
   xcb_flush(connection);
   dock_ = dock;
+}
+
+void TopEdge::SetStrut(bool strut) {
+  if (strut == strut_ || !CanChangeProperties())
+    return;
+  xcb_connection_t *connection = Connection();
+  const auto id = static_cast<xcb_window_t>(window_->winId());
+  const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
+  if (strut) {
+    const Strut reserved = TopStrut(*window_, strip_);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32,
+                        static_cast<std::uint32_t>(reserved.size()), reserved.data());
+  } else {
+    xcb_delete_property(connection, id, partial);
+  }
+  xcb_flush(connection);
+  strut_ = strut;
 }
 
 } // namespace x11

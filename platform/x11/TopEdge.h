@@ -1,66 +1,71 @@
 #pragma once
 
+#include "platform/x11/MoveAnswer.h"
+
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <cstdint>
-#include <optional>
 
 class QWidget;
 struct xcb_connection_t;
 
 namespace x11 {
 
-// Moves a top-level window across the top edge of the screen, as a panel
-// that hides there moves. Window managers keep an ordinary window on screen
-// (mutter and KWin all of it, xfwm4 all but 21 rows of a 50-pixel one,
-// openbox 90 % of it) but let a dock pass, and openbox a window that
-// reserves an edge. So while the window's top is above the screen's top
-// edge it is a dock (_NET_WM_WINDOW_TYPE_DOCK) and reserves a strip `strip`
-// pixels high along that edge over its own width (_NET_WM_STRUT_PARTIAL);
-// at or below the edge it is a normal window, with its taskbar entry and
-// keyboard focus on a click under every window manager.
+// Moves a top-level window across the top edge of the work area, as a panel
+// that hides there moves. The edge is the screen's top, or the lower edge
+// of a panel the desktop keeps along it: GNOME Shell draws its top bar over
+// every window, so a window hidden under it could never be found again.
 //
-// A window manager that holds a normal window below the edge (under a top
-// panel), and may not even say so, is found out by reading the window's
-// real place from the server after a move to the edge; it is asked once
-// more, with the window as a dock, and the window then stays a dock while
-// at the edge: over the panel, where the pointer finds it. About to be
-// dragged (QEvent::NonClientAreaMouseButtonPress) it is a normal window
-// again, which window managers let the user move. Off X11 the window is
-// simply moved.
+// Window managers keep an ordinary window inside the work area (mutter and
+// KWin all of it, xfwm4 all but 21 rows of a 50-pixel one, openbox 90 % of
+// it) but let a dock pass. So while the window's top is above the edge it is
+// a dock (_NET_WM_WINDOW_TYPE_DOCK); at or below the edge it is a normal
+// window, with its taskbar entry and keyboard focus on a click under every
+// window manager. A dock reserves no part of the edge, so hiding and showing
+// never moves anyone else's windows. Openbox reads a window's type only when
+// it maps it, and keeps the "dock" where it keeps any window; it lets a
+// window that reserves an edge pass, so a window manager that holds the
+// window short of the place asked above the edge is asked once more with
+// the window's strip reserved (_NET_WM_STRUT_PARTIAL over its own columns),
+// and the strip stays reserved from then on for as long as the window is
+// at the edge or above it: the work area changes when the window docks and
+// leaves, never when it hides or shows.
+//
+// Every move is checked against the window's real place on the server; a
+// place the window manager holds it at instead is its answer, and taken.
+// About to be dragged (QEvent::NonClientAreaMouseButtonPress) the window is
+// a normal window again, which window managers let the user move, and what
+// it was asked before is forgotten. Off X11 the window is simply moved.
 class TopEdge : public QObject {
 public:
   TopEdge(QWidget *window, int strip);
 
+  // The y of the edge, in the toolkit's pixels.
+  int Edge() const;
   void MoveTo(int top);
+  void MoveTo(QPoint place);
+  // The window manager kept the window from the last place asked.
+  bool MoveHeld() const { return answer_.HeldAt().has_value(); }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  bool WantsDock(int top) const { return top < 0 || (top == 0 && heldBelowEdge_); }
   void SetDock(bool dock);
+  void SetStrut(bool strut);
+  bool CanChangeProperties() const;
   void RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id);
-  void CheckAnswer();
+  void ReadAnswer();
 
   QWidget *window_;
   int strip_;
   bool dock_ = false;
-  bool heldBelowEdge_ = false;
-  int asked_ = 0;
-  std::optional<int> heldAt_;
-  QTimer answer_;
-  std::uint32_t dockAtom_ = 0;
-  std::uint32_t normalAtom_ = 0;
-  std::uint32_t typeAtom_ = 0;
-  std::uint32_t strutAtom_ = 0;
-  std::uint32_t partialAtom_ = 0;
-  std::uint32_t motifAtom_ = 0;
-  std::uint32_t stateAtom_ = 0;
-  std::uint32_t skipTaskbarAtom_ = 0;
-  std::uint32_t skipPagerAtom_ = 0;
-  std::uint32_t stickyAtom_ = 0;
+  bool strut_ = false;
+  bool needsStrut_ = false;
+  MoveAnswer answer_;
+  QTimer reading_;
 };
 
 } // namespace x11

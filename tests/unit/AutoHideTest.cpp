@@ -14,11 +14,14 @@ using bar::AutoHide;
 // A window that only remembers where it is and whether its timer runs.
 class FakeWindow : public bar::AutoHideWindow {
 public:
-  explicit FakeWindow(int top, int height = 50) : top_(top), height_(height) {}
+  explicit FakeWindow(int top, int height = 50, int edge = 0)
+      : top_(top), height_(height), edge_(edge) {}
 
   int Top() const override { return top_; }
   int Height() const override { return height_; }
+  int EdgeTop() const override { return edge_; }
   void SetTop(int top) override { top_ = top; }
+  bool MoveHeld() const override { return false; }
   void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
 
   bool TimerEnabled() const { return timerEnabled_; }
@@ -26,6 +29,7 @@ public:
 private:
   int top_;
   int height_;
+  int edge_;
   bool timerEnabled_ = false; // disabled when the window is created
 };
 
@@ -98,6 +102,46 @@ TEST(AutoHide, DockedBarTakesTwentyThreeTicksToRestAndStays) {
     autoHide.Tick();
   EXPECT_EQ(window.Top(), -46);
   EXPECT_TRUE(window.TimerEnabled()) << "the tick never stops the timer";
+}
+
+// GNOME Shell draws its 32-pixel top bar over every window: the bar docks at
+// its lower edge and hides there, its strip showing below the top bar.
+TEST(AutoHide, UnderAPanelTheEdgeIsThePanelsLowerEdge) {
+  const StateCase cases[] = {
+      {"81 is within docking distance of the edge", 81, Event::Enter, 0, 32, false},
+      {"82 is not", 82, Event::Enter, 0, 82, false},
+      {"10, over the panel, docks below it", 10, Event::Enter, 0, 32, false},
+      {"docked at the edge, rests with 4 rows below it", 32, Event::Leave, 100, -14, true},
+      {"a bar at the screen's top is hidden all but 4 rows", 0, Event::Leave, 100, -14, true},
+      {"34 is below the edge and never slides", 34, Event::Leave, 100, 34, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindow window(c.top, 50, 32);
+    AutoHide autoHide(window);
+    if (c.event == Event::Enter)
+      autoHide.MouseEnter();
+    else
+      autoHide.MouseLeave();
+    RunTicks(window, autoHide, c.ticks);
+    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
+  }
+}
+
+TEST(AutoHide, StopKeepsABarBroughtBackFromSlidingAway) {
+  FakeWindow window(-20);
+  AutoHide autoHide(window);
+  autoHide.MouseLeave();
+  autoHide.Stop();
+  window.SetTop(0);
+  RunTicks(window, autoHide, 100);
+  EXPECT_EQ(window.Top(), 0);
+  EXPECT_FALSE(window.TimerEnabled());
+
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 100);
+  EXPECT_EQ(window.Top(), -46) << "the next leave slides it away again";
 }
 
 TEST(AutoHide, LowestTopFollowsTheHeight) {
@@ -230,10 +274,16 @@ public:
 
   int Top() const override { return top_; }
   int Height() const override { return 50; }
+  int EdgeTop() const override { return 0; }
   void SetTop(int top) override {
     asks_.push_back(top);
     pending_.push_back({place_(top), delay_});
     Answer();
+  }
+  // As the window's place read back from the server tells it: the last
+  // request has been answered, with another place.
+  bool MoveHeld() const override {
+    return pending_.empty() && !asks_.empty() && top_ != asks_.back();
   }
   void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
 
@@ -281,7 +331,7 @@ int Anywhere(int top) {
 }
 
 TEST(AutoHide, ASlowWindowManagerStillGetsTheBarToRest) {
-  for (const int delay : {1, 3, bar::kAnswerTicks - 1}) {
+  for (const int delay : {1, 3, 40}) {
     SCOPED_TRACE(delay);
     ManagedWindow window(0, Anywhere, delay);
     AutoHide autoHide(window);

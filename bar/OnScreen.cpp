@@ -1,0 +1,26 @@
+#include "bar/OnScreen.h"
+
+#include <algorithm>
+
+namespace bar {
+namespace {
+
+int Clamp(int value, int low, int high) {
+  // An area smaller than the bar keeps the bar's top left corner in it.
+  return std::max(low, std::min(value, high));
+}
+
+} // namespace
+
+QPoint WholeInside(QRect bar, QRect area) {
+  return {Clamp(bar.left(), area.left(), area.right() - bar.width() + 1),
+          Clamp(bar.top(), area.top(), area.bottom() - bar.height() + 1)};
+}
+
+QPoint KeptInside(QRect bar, QRect area) {
+  const QPoint inside = WholeInside(bar, area);
+  const bool hiddenAtTheEdge = bar.top() < area.top() && bar.bottom() >= area.top();
+  return {inside.x(), hiddenAtTheEdge ? bar.top() : inside.y()};
+}
+
+} // namespace bar
