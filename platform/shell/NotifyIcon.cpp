@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
@@ -54,16 +58,83 @@ std::map<std::uint32_t, QPointer<QMenu>> &Menus() {
 }
 
 constexpr QLatin1String kStatusNotifierWatcher("org.kde.StatusNotifierWatcher");
+constexpr QLatin1String kStatusNotifierWatcherPath("/StatusNotifierWatcher");
+// How long the user interface waits for the watcher to say whether a host
+// shows its items. A panel that does not answer by then is hung, and counts
+// as no notification area: the bar goes to the taskbar instead.
+constexpr int kWatcherAnswerMs = 100;
 
-bool StatusNotifierWatcherRunning() {
+bool StatusNotifierWatcherOnBus() {
   const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
   return bus != nullptr && bus->isServiceRegistered(QString(kStatusNotifierWatcher)).value();
 }
 
+QDBusMessage HostRegisteredQuery() {
+  QDBusMessage query = QDBusMessage::createMethodCall(
+      QString(kStatusNotifierWatcher), QString(kStatusNotifierWatcherPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  query << QString(kStatusNotifierWatcher) << QStringLiteral("IsStatusNotifierHostRegistered");
+  return query;
+}
+
+bool SaysHostRegistered(const QDBusMessage &reply) {
+  return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+         reply.arguments().front().value<QDBusVariant>().variant().toBool();
+}
+
+// Hosts that are not the watcher's own process own a bus name of their own,
+// by the protocol's convention (plasmashell, lxqt-panel; GNOME Shell and
+// xfce4-panel are watcher and host in one).
+QStringList StatusNotifierHosts() {
+  const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+  if (bus == nullptr)
+    return {};
+  QStringList hosts;
+  for (const QString &name : bus->registeredServiceNames().value())
+    if (name.startsWith(QLatin1String("org.kde.StatusNotifierHost-")) ||
+        name.startsWith(QLatin1String("org.freedesktop.StatusNotifierHost-")))
+      hosts << name;
+  return hosts;
+}
+
+// A watcher that had hosts of its own name and has none now shows nothing,
+// whatever it says (kded5's goes on saying a host is registered once
+// plasmashell has died).
+bool WatcherLostItsHosts() {
+  static QString watcherWithNamedHosts;
+  const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+  if (bus == nullptr)
+    return false;
+  const QString watcher = bus->serviceOwner(QString(kStatusNotifierWatcher)).value();
+  if (!StatusNotifierHosts().isEmpty()) {
+    watcherWithNamedHosts = watcher;
+    return false;
+  }
+  return !watcher.isEmpty() && watcher == watcherWithNamedHosts;
+}
+
+enum class StatusNotifierArea { None, Showing, Hung };
+
+// Asked of the watcher itself, with a short wait: Qt's own question would
+// block the user interface for 25 s on a hung panel, and a watcher whose
+// host has gone (plasmashell died, kded5's watcher lives on) shows nothing.
+StatusNotifierArea AskStatusNotifierArea() {
+  if (!StatusNotifierWatcherOnBus() || WatcherLostItsHosts())
+    return StatusNotifierArea::None;
+  const QDBusMessage reply =
+      QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kWatcherAnswerMs);
+  if (reply.type() == QDBusMessage::ErrorMessage &&
+      reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+    return StatusNotifierArea::Hung;
+  return SaysHostRegistered(reply) ? StatusNotifierArea::Showing : StatusNotifierArea::None;
+}
+
 // Tells the icon's window, once, that the notification area holding the icon
 // went away: the embedding area's process ended (Qt then hides the icon's
-// window), or the StatusNotifierItem watcher left the session bus.
+// window), the StatusNotifierItem watcher left the session bus, or its last
+// host did.
 class AreaWatcher : public QObject {
+  Q_OBJECT
 public:
   static constexpr QLatin1String kName{"AreaWatcher"};
 
@@ -79,6 +150,17 @@ public:
         new QDBusServiceWatcher(QString(kStatusNotifierWatcher), QDBusConnection::sessionBus(),
                                 QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { Gone(); });
+    QDBusConnection::sessionBus().connect(
+        QString(kStatusNotifierWatcher), QString(kStatusNotifierWatcherPath),
+        QString(kStatusNotifierWatcher), QStringLiteral("StatusNotifierHostUnregistered"), this,
+        SLOT(AskWhetherAHostIsLeft()));
+    // A watcher may outlive its host and go on saying one is registered
+    // (kded5's, when plasmashell dies): the hosts' own bus names tell.
+    hosts_ = new QDBusServiceWatcher(this);
+    hosts_->setConnection(QDBusConnection::sessionBus());
+    hosts_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(hosts_, &QDBusServiceWatcher::serviceUnregistered, this, &AreaWatcher::WatchHostsLeft);
+    hosts_->setWatchedServices(StatusNotifierHosts());
   }
 
 protected:
@@ -88,7 +170,32 @@ protected:
     return QObject::eventFilter(watched, event);
   }
 
+private slots:
+  // A host left; the item is still shown while another is there. Asked
+  // without waiting: the answer comes back through the event loop.
+  void AskWhetherAHostIsLeft() {
+    auto *answer = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(HostRegisteredQuery()), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *call) {
+              call->deleteLater();
+              if (!SaysHostRegistered(call->reply()))
+                Gone();
+            });
+  }
+
 private:
+  // A host left: the ones there now are watched instead, and with none
+  // left nobody shows the icon. Watchers whose hosts own no such name are
+  // followed through the watcher alone.
+  void WatchHostsLeft() {
+    const QStringList hosts = StatusNotifierHosts();
+    if (hosts.isEmpty())
+      Gone();
+    else
+      hosts_->setWatchedServices(hosts);
+  }
+
   void Gone() {
     if (std::exchange(told_, true))
       return;
@@ -96,14 +203,14 @@ private:
   }
 
   std::function<void()> areaGone_;
+  QDBusServiceWatcher *hosts_ = nullptr;
   bool told_ = false;
 };
 
 // Deleting an icon hides its window: the watcher goes first, so that this is
 // not taken for the area going away.
 void DeleteIcon(QSystemTrayIcon *icon) {
-  // Found by name: the class has no meta-object of its own to cast to.
-  delete icon->findChild<QObject *>(AreaWatcher::kName, Qt::FindDirectChildrenOnly);
+  delete icon->findChild<AreaWatcher *>(AreaWatcher::kName, Qt::FindDirectChildrenOnly);
   delete icon;
 }
 
@@ -163,9 +270,16 @@ bool Add(const NotifyIconData &record) {
       (record.uFlags & NIF_ICON) != 0 ? user::IconFromHandle(record.hIcon) : QIcon();
   // Qt settles on a protocol the first time it looks for a notification
   // area; asked while there is none, it would stay on the embedding protocol
-  // for good, and miss a StatusNotifierItem host that starts later.
-  const bool anyArea = StatusNotifierWatcherRunning() || x11::SystemTraySelectionOwned();
-  if (picture.isNull() || !anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
+  // for good, and miss a StatusNotifierItem host that starts later. Nor is
+  // it asked while the watcher is hung: it would wait for it.
+  if (picture.isNull())
+    return false;
+  const StatusNotifierArea statusNotifier = AskStatusNotifierArea();
+  if (statusNotifier == StatusNotifierArea::Hung)
+    return false;
+  const bool anyArea =
+      statusNotifier == StatusNotifierArea::Showing || x11::SystemTraySelectionOwned();
+  if (!anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
     return false;
 
   auto *icon = new QSystemTrayIcon(picture);
@@ -198,8 +312,9 @@ bool Add(const NotifyIconData &record) {
     areaWatcher->WatchEmbedding(embedded);
   } else {
     // Qt settles on the StatusNotifierItem protocol for good once it has seen
-    // a watcher; with the watcher gone, nobody would show the icon.
-    appeared = appeared && StatusNotifierWatcherRunning();
+    // a watcher; with the watcher or its host gone, nobody would show the
+    // icon.
+    appeared = appeared && statusNotifier == StatusNotifierArea::Showing;
     if (const auto menu = Menus().find(record.hWnd);
         menu != Menus().end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());
@@ -252,3 +367,5 @@ OverrideNotifyIconService::OverrideNotifyIconService(NotifyIconService service)
     : ScopedHook(Service(), std::move(service)) {}
 
 } // namespace shell
+
+#include "NotifyIcon.moc"

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace x11 {
 namespace {
@@ -53,6 +54,21 @@ Strut TopStrut(const QWidget &window, int strip) {
   return strut;
 }
 
+// The windows the window manager manages, panels among them.
+std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const xcb_atom_t list = InternAtom(connection, "_NET_CLIENT_LIST");
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, root, list, XCB_ATOM_WINDOW, 0, 4096),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32)
+    return {};
+  const auto *first = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+  return {first, first + xcb_get_property_value_length(reply.get()) / 4};
+}
+
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr std::uint32_t kMotifFunctions = 1U << 0;
 constexpr std::uint32_t kMotifAllFunctions = 1U << 0;
@@ -75,10 +91,41 @@ int TopEdge::Edge() const {
     return 0;
   const int screenTop = screen->geometry().top();
   const int reserved = screen->availableGeometry().top() - screenTop;
-  // The window's own strip is no panel.
-  if (reserved <= 0 || (strut_ && reserved <= strip_))
+  // The window's own strip is no panel, and a panel that is a window of its
+  // own is one a dock can lie over.
+  if (reserved <= 0 || (strut_ && reserved <= strip_) || TopReservedByAWindow())
     return screenTop;
   return screenTop + reserved;
+}
+
+bool TopEdge::TopReservedByAWindow() const {
+  xcb_connection_t *connection = Connection();
+  if (connection == nullptr)
+    return false;
+  const QRect workArea = window_->screen()->availableGeometry();
+  if (workArea == reservationsFor_)
+    return reservedByAWindow_;
+  reservationsFor_ = workArea;
+  reservedByAWindow_ = false;
+  const std::vector<xcb_window_t> windows = ClientWindows(connection);
+  const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
+  const xcb_atom_t full = InternAtom(connection, "_NET_WM_STRUT");
+  std::vector<xcb_get_property_cookie_t> asked;
+  for (const xcb_window_t id : windows) {
+    if (id == static_cast<xcb_window_t>(window_->winId()))
+      continue;
+    asked.push_back(xcb_get_property(connection, 0, id, partial, XCB_ATOM_CARDINAL, 0, 12));
+    asked.push_back(xcb_get_property(connection, 0, id, full, XCB_ATOM_CARDINAL, 0, 4));
+  }
+  for (const xcb_get_property_cookie_t cookie : asked) {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (reply && reply->format == 32 &&
+        xcb_get_property_value_length(reply.get()) >= static_cast<int>((kTop + 1) * 4) &&
+        static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()))[kTop] > 0)
+      reservedByAWindow_ = true;
+  }
+  return reservedByAWindow_;
 }
 
 void TopEdge::MoveTo(int top) {
@@ -88,7 +135,7 @@ void TopEdge::MoveTo(int top) {
 void TopEdge::MoveTo(QPoint place) {
   const int top = place.y();
   const int edge = Edge();
-  const bool dock = top < edge;
+  const bool dock = top < edge || (top == edge && dockAtEdge_);
   // A window manager reads the type and the strip before the move that
   // needs them, and moves the window back before it becomes a normal
   // window again.
@@ -114,14 +161,22 @@ void TopEdge::ReadAnswer() {
     reading_.start();
     return;
   case MoveAnswer::Verdict::Held:
-    if (dock_ && !strut_ && asked && place->y() > asked->y()) {
-      needsStrut_ = true;
-      MoveTo(asked->y());
-      return;
-    }
-    // The toolkit may still believe the window where it was asked.
+    // The toolkit may still believe the window where it was asked, and
+    // would not ask again.
     if (window_->pos() != *place)
       window_->move(*place);
+    if (asked && place->y() > asked->y() && dock_ && !strut_) {
+      needsStrut_ = true;
+      MoveTo(*asked);
+      return;
+    }
+    if (asked && place->y() > asked->y() && !dock_ && asked->y() == Edge()) {
+      // Held below a panel along the edge, as a normal window: as a dock,
+      // over the panel.
+      dockAtEdge_ = true;
+      MoveTo(*asked);
+      return;
+    }
     return;
   case MoveAnswer::Verdict::Nothing:
   case MoveAnswer::Verdict::Arrived:
@@ -144,6 +199,7 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
       // and where the user takes the window is no answer to a request.
       reading_.stop();
       answer_.Forget();
+      dockAtEdge_ = false;
       SetDock(false);
       break;
     case QEvent::Show:

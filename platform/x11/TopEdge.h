@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QTimer>
 
 #include <cstdint>
@@ -13,10 +14,13 @@ struct xcb_connection_t;
 
 namespace x11 {
 
-// Moves a top-level window across the top edge of the work area, as a panel
-// that hides there moves. The edge is the screen's top, or the lower edge
-// of a panel the desktop keeps along it: GNOME Shell draws its top bar over
-// every window, so a window hidden under it could never be found again.
+// Moves a top-level window across the top edge of the screen, as a panel
+// that hides there moves. The edge is the screen's top, where a pointer
+// thrown up lands, also over a panel that is a window of its own (Xfce's,
+// MATE's: a dock may lie over it). Where the desktop reserves the top of the
+// screen for a panel that is no window (GNOME Shell draws its top bar over
+// every window), the edge is that panel's lower edge: a window hidden under
+// it could never be found again.
 //
 // Window managers keep an ordinary window inside the work area (mutter and
 // KWin all of it, xfwm4 all but 21 rows of a 50-pixel one, openbox 90 % of
@@ -34,7 +38,11 @@ namespace x11 {
 // leaves, never when it hides or shows.
 //
 // Every move is checked against the window's real place on the server; a
-// place the window manager holds it at instead is its answer, and taken.
+// place the window manager holds it at instead is its answer, and taken,
+// except for two answers that have a way round: held short above the edge
+// as a dock (openbox, above), and held below a panel at the edge as a
+// normal window (xfwm4, marco), where the window asks again as a dock and
+// stays one while at the edge, until the user drags it away.
 // About to be dragged (QEvent::NonClientAreaMouseButtonPress) the window is
 // a normal window again, which window managers let the user move, and what
 // it was asked before is forgotten. Off X11 the window is simply moved.
@@ -53,6 +61,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  bool TopReservedByAWindow() const;
   void SetDock(bool dock);
   void SetStrut(bool strut);
   bool CanChangeProperties() const;
@@ -64,6 +73,11 @@ private:
   bool dock_ = false;
   bool strut_ = false;
   bool needsStrut_ = false;
+  // Held below a panel at the edge as a normal window: docked at the edge,
+  // the window is a dock, until the user drags it away.
+  bool dockAtEdge_ = false;
+  mutable QRect reservationsFor_;
+  mutable bool reservedByAWindow_ = false;
   MoveAnswer answer_;
   QTimer reading_;
 };

@@ -9,9 +9,9 @@ import time
 import unittest
 
 from harness import (
-    top_of, tops_during, wait_for_top,
-    IMPORT, Rect, WaitTimeout, XSession, find_windows, move_pointer, register_url_handler, require_bar,
-    require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
+    top_of, tops_during, wait_for_top, wait_for_window,
+    IMPORT, Rect, WaitTimeout, XSession, find_windows, maximise, move_pointer, register_url_handler,
+    require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
 
 # Client coordinates of the bar's parts.
 BACKGROUND = (220, 46)
@@ -29,6 +29,9 @@ STRIP = (LEFT + 100, 1)
 QUIET_SPELL = 1.6
 # How long a resting bar is watched for changes.
 REST_SPELL = 3.0
+# Openbox holds a dock short of the rest unless it reserves its strip of the
+# edge: the bar does, for as long as it is docked there.
+DOCKED_STRUT = {"openbox": f"0, 0, 4, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"}
 
 
 def everything_about(session, window):
@@ -64,14 +67,24 @@ class BarUnderWindowManagers(unittest.TestCase):
         print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
         return session, bar, window
 
-    def assert_normal_window_above(self, session, window):
-        """On the taskbar, above normal windows, and not a dock."""
+    def assert_normal_window_above(self, session, window, strut=None):
+        """On the taskbar, above normal windows, not a dock, and reserving
+        nothing but `strut`."""
         state = window.net_wm_state()
         self.assertIn("_NET_WM_STATE_ABOVE", state)
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
         self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
-        self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
+        self.assertEqual(window.property("_NET_WM_STRUT_PARTIAL"), strut)
+        self.assertIsNone(window.property("_NET_WM_STRUT"))
         self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+
+    def a_maximised_window(self, session):
+        proc = session.spawn_service("xmessage", ["xmessage", "a maximised window"])
+        window = wait_for_window(session, wm_class="Xmessage")
+        maximise(session, window)
+        wait_until(lambda: window.frame_geometry().width >= 1200, what="the other window to be maximised")
+        self.assertEqual(len(set(tops_during(window, QUIET_SPELL))), 1)
+        return proc, window
 
     def assert_typing_after_a_click_searches(self, session, window, text):
         window.click(*EDIT1)
@@ -130,14 +143,40 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
         if window_manager:
             wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
-            self.assert_normal_window_above(session, window)
+            self.assert_normal_window_above(session, window, DOCKED_STRUT.get(window_manager))
         save_picture(session, f"desktop-{name}-docked.png", (LEFT - 50, 0, WIDTH + 100, 60))
         self.assert_typing_after_a_click_searches(session, window, "x")
         self.assertEqual(find_windows(session, pid=bar.pid), [window])
 
-        # Having been hidden, it still goes where it is dragged.
+        # Hiding and showing again moves nobody else's window: the work area
+        # and a maximised window stay as they were.
+        if window_manager and window_manager != "mutter-wayland":
+            other_proc, other = self.a_maximised_window(session)
+            untouched = (root_property(session, "_NET_WORKAREA"), other.frame_geometry())
+            move_pointer(session, *AWAY)
+            wait_for_top(window, RESTING_TOP)
+            self.assertEqual((root_property(session, "_NET_WORKAREA"), other.frame_geometry()), untouched)
+            move_pointer(session, *STRIP)
+            wait_for_top(window, 0)
+            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+            self.assertEqual((root_property(session, "_NET_WORKAREA"), other.frame_geometry()), untouched)
+            other_proc.kill()
+
+        # Having been hidden, it still goes where it is dragged, also when
+        # let go at once a little below the edge: the user's move is never
+        # taken for the window manager's. (A window manager's move loop
+        # ends with an enter, which docks a bar let go this near the edge,
+        # as it should; without one, the bar stays where it was let go.)
         if not can_drag:
             return
+        if window_manager is None:
+            window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
+            move_pointer(session, *AWAY)
+            wait_for_top(window, 30)
+            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+            # Pointed at, it docks, still under the pointer.
+            window.move_pointer(BACKGROUND[0], 10)
+            wait_for_top(window, 0)
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()}")
@@ -185,6 +224,7 @@ class BarUnderATopPanel(unittest.TestCase):
                                       what="the panel to reserve the top edge"))
         bar = run_app(session, bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
+        work_area = root_property(session, "_NET_WORKAREA")
 
         # Dragged up, it is held below the panel.
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
@@ -200,6 +240,7 @@ class BarUnderATopPanel(unittest.TestCase):
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {RESTING_TOP})
+        self.assertEqual(root_property(session, "_NET_WORKAREA"), work_area)
         save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
         # Its strip lies over the panel's top rows, where the pointer finds it.

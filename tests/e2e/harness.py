@@ -62,6 +62,9 @@ WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # compositor, with X clients on its Xwayland, which then is the session's
 # display (the Xvfb started first stays unused).
 DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland")
+# Whole desktop shells: the window manager with the desktop's own panels and
+# notification area, started as their sessions start them.
+DESKTOP_SHELLS = ("gnome-shell", "plasma")
 
 # Environment variables that would steer child programs towards another
 # desktop, display server, bus or browser than the private session's.
@@ -332,6 +335,35 @@ class _Xlib:
             return left
 
 
+    def send_wm_state(self, session, window_id, add, *states):
+        """Asks the window manager, as a pager would, to add or remove
+        _NET_WM_STATE atoms of a window."""
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                        ctypes.c_void_p]
+        with self.connect(session) as dpy:
+            event = Event()
+            event.client.type = 33  # ClientMessage
+            event.client.window = window_id
+            event.client.message_type = self.lib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
+            event.client.format = 32
+            atoms = [self.lib.XInternAtom(dpy, state.encode(), 0) for state in states] + [0, 0]
+            event.client.data[:] = [1 if add else 0, atoms[0], atoms[1], 2, 0]
+            substructure = (1 << 19) | (1 << 20)
+            self.lib.XSendEvent(dpy, self.lib.XDefaultRootWindow(dpy), 0, substructure, ctypes.byref(event))
+            self.lib.XSync(dpy, 0)
+
+
 _xlib = None
 
 
@@ -340,6 +372,23 @@ def _x():
     if _xlib is None:
         _xlib = _Xlib()
     return _xlib
+
+
+def resize_screen(session, width, height):
+    """Changes the screen's size through RANDR, as a monitor swapped or a
+    resolution picked in the display settings does."""
+    mode = f"{width}x{height}"
+    if mode not in session.run(["xrandr"]).stdout.decode():
+        # A mode line Xvfb accepts: only its size matters here.
+        session.run(["xrandr", "--newmode", mode, "60", str(width), str(width + 40), str(width + 80),
+                     str(width + 160), str(height), str(height + 1), str(height + 4), str(height + 20)])
+        session.run(["xrandr", "--addmode", "screen", mode])
+    session.run(["xrandr", "--output", "screen", "--mode", mode, "--fb", mode])
+
+
+def maximise(session, window):
+    """Maximises a window as a taskbar's "Maximise" would."""
+    _x().send_wm_state(session, window.id, True, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
 
 
 def selection_owner(session, selection):
@@ -363,6 +412,28 @@ _OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 
 # No tray of its own: a tray host is trayer's job, so both managers meet the
 # same one.
+# A system bus with nothing on it, for programs that only need one to exist.
+_PRIVATE_SYSTEM_BUS_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>{address}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+"""
+
 _JWM_RC = """<?xml version="1.0"?>
 <JWM>
   <Desktops width="1" height="1"/>
@@ -383,9 +454,11 @@ class XSession:
     """
 
     def __init__(self, window_manager=None, tray=False, size=(1280, 800), session_bus=False):
-        if window_manager not in (None, *WINDOW_MANAGERS, *DESKTOP_WINDOW_MANAGERS):
-            raise ValueError(f"unknown window manager {window_manager!r}; "
-                             f"one of {WINDOW_MANAGERS + DESKTOP_WINDOW_MANAGERS}")
+        known = (*WINDOW_MANAGERS, *DESKTOP_WINDOW_MANAGERS, *DESKTOP_SHELLS)
+        if window_manager not in (None, *known):
+            raise ValueError(f"unknown window manager {window_manager!r}; one of {known}")
+        # A shell's panels and notification area talk over the session bus.
+        session_bus = session_bus or window_manager in DESKTOP_SHELLS
         self.window_manager = window_manager
         self.tray = tray
         self.session_bus = session_bus
@@ -432,6 +505,10 @@ class XSession:
         needed = ["Xvfb", "xauth", "xdotool", "xprop", "xwininfo"]
         if self.window_manager == "mutter-wayland":
             needed += ["mutter", "Xwayland"]
+        elif self.window_manager == "gnome-shell":
+            needed += ["gnome-shell", "gsettings", "dbus-daemon"]
+        elif self.window_manager == "plasma":
+            needed += ["kwin_x11", "plasmashell", "kded5", "gdbus"]
         elif self.window_manager:
             needed.append(self.window_manager)
         if self.tray:
@@ -541,6 +618,12 @@ class XSession:
         if name in DESKTOP_WINDOW_MANAGERS:
             self._start_desktop_window_manager()
             return
+        if name == "gnome-shell":
+            self._start_gnome_shell()
+            return
+        if name == "plasma":
+            self._start_plasma()
+            return
         if name == "openbox":
             rc = self.tmp / "openbox-rc.xml"
             rc.write_text(_OPENBOX_RC)
@@ -607,6 +690,81 @@ class XSession:
             return check is not None and check.startswith("window id")
         self._wait_service("mutter-wayland", ready, "mutter to manage Xwayland's screen")
         wait_for_idle(proc.pid, what="mutter to settle")
+
+    # ------------------------------------------------------- desktop shells
+
+    def _start_gnome_shell(self):
+        """GNOME Shell on X11 with software GL and Debian's AppIndicator
+        extension as the notification area. Its login-manager code needs a
+        system bus: an empty private one is enough. It starts in the
+        overview, which Escape leaves."""
+        system_socket = self.tmp / "system-bus"
+        config = self.tmp / "system-bus.conf"
+        config.write_text(_PRIVATE_SYSTEM_BUS_CONF.format(address=f"unix:path={system_socket}"))
+        self.spawn_service("system-bus", ["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={config}"])
+        self._wait_service("system-bus", system_socket.exists, "the private system bus socket")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_socket}"
+        self.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        self.env["XDG_SESSION_TYPE"] = "x11"
+        for key, value in (("disable-user-extensions", "false"),
+                           ("enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"),
+                           ("welcome-dialog-last-shown-version", "'99'")):
+            self.run(["gsettings", "set", "org.gnome.shell", key, value])
+        # Its first banner ("Screen Lock disabled") would lie over the bar.
+        self.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"])
+        self.restart_gnome_shell()
+
+    def restart_gnome_shell(self):
+        """Starts GNOME Shell, replacing the one running if any, as its own
+        restart does, and waits until it manages the screen, its notification
+        area is back and it has left the overview."""
+        old = [proc for name, proc in self._services if name == "gnome-shell" and proc.poll() is None]
+        env = dict(self.env, LIBGL_ALWAYS_SOFTWARE="1")
+        log = open(self.tmp / "gnome-shell.log", "ab")
+        try:
+            proc = subprocess.Popen(_dies_with_parent(["gnome-shell", "--x11", "--replace", "--sm-disable"]),
+                                    env=env, cwd=self.home, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        finally:
+            log.close()
+        self._services = [(name, p) for name, p in self._services if p not in old]
+        self._services.append(("gnome-shell", proc))
+        for previous in old:
+            # Replaced, it ends by itself.
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                previous.wait(timeout=DEFAULT_TIMEOUT)
+            _stop_popen(previous)
+        self._wait_service("gnome-shell", self._manages_screen, "gnome-shell to manage the screen")
+        self._wait_service("gnome-shell", lambda: status_notifier_host_registered(self),
+                           "the AppIndicator extension's StatusNotifierItem watcher")
+        wait_for_idle(proc.pid, what="gnome-shell to settle")
+        self.run(["xdotool", "key", "Escape"])
+        wait_for_idle(proc.pid, what="gnome-shell to leave the overview")
+        return proc
+
+    def _start_plasma(self):
+        """KDE Plasma as startplasma starts it, less the session manager:
+        KWin, kded5 with the StatusNotifierItem watcher that startplasma has it
+        load, and plasmashell with its panel along the bottom."""
+        self.env["XDG_CURRENT_DESKTOP"] = "KDE"
+        self.env["KDE_SESSION_VERSION"] = "5"
+        self.env["KDE_FULL_SESSION"] = "true"
+        kwin = self.spawn_service("kwin_x11", ["kwin_x11", "--replace"])
+        self._wait_service("kwin_x11", self._manages_screen, "kwin_x11 to manage the screen")
+        wait_for_idle(kwin.pid, what="kwin_x11 to settle")
+        self.spawn_service("kded5", ["kded5"])
+        self._wait_service("kded5", lambda: bus_name_has_owner(self, "org.kde.kded5"), "kded5 on the session bus")
+        self.run(["gdbus", "call", "--session", "--dest", "org.kde.kded5", "--object-path", "/kded",
+                  "--method", "org.kde.kded5.loadModule", "statusnotifierwatcher"])
+        self.start_plasmashell()
+
+    def start_plasmashell(self):
+        """Starts Plasma's shell and waits until its notification area has
+        registered as the watcher's host."""
+        proc = self.spawn_service("plasmashell", ["plasmashell", "--no-respawn"])
+        self._wait_service("plasmashell", lambda: status_notifier_host_registered(self),
+                           "plasmashell's notification area to register as a host")
+        wait_for_idle(proc.pid, what="plasmashell to settle")
+        return proc
 
     def start_session_bus(self):
         """Starts the session's own D-Bus daemon; without one, a bus client
@@ -1424,6 +1582,30 @@ def status_notifier_items(session):
                        "org.freedesktop.DBus.Properties.Get", STATUS_NOTIFIER_WATCHER,
                        "RegisteredStatusNotifierItems")
     return re.findall(r"'([^']+)'", reply)
+
+
+def bus_name_pid(session, name):
+    """The process that owns a name on the session bus, or None."""
+    result = session.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                          "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                          name], check=False)
+    found = re.search(r"uint32 (\d+)", result.stdout.decode(errors="replace"))
+    return int(found.group(1)) if found else None
+
+
+def status_notifier_items_of(session, pid):
+    """The StatusNotifierItems the watcher has registered for a process."""
+    return [item for item in status_notifier_items(session) if bus_name_pid(session, item.split("/")[0]) == pid]
+
+
+def status_notifier_host_registered(session):
+    """Whether the session's watcher says a host shows its items."""
+    if not bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER):
+        return False
+    reply = gdbus_call(session, STATUS_NOTIFIER_WATCHER, "/StatusNotifierWatcher",
+                       "org.freedesktop.DBus.Properties.Get", STATUS_NOTIFIER_WATCHER,
+                       "IsStatusNotifierHostRegistered")
+    return "true" in reply
 
 
 def start_panel(session, name):

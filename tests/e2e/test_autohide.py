@@ -30,8 +30,12 @@ AWAY = (700, 400)
 # Long enough for a slide that should not happen to show: it would start on
 # the first 50 ms tick and be over in 1.15 s.
 QUIET_SPELL = 1.6
-# What the bar reserves along the top edge while above it: 4 pixels over its width.
-HIDDEN_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
+# What the bar reserves along the top edge under openbox, which holds a dock
+# short of -46 otherwise: 4 pixels over its width, for as long as it is docked.
+DOCKED_STRUT = f"0, 0, {SHOWING}, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"
+# Openbox reads a window's type when it maps it: the first hide stops at 90 %
+# off screen, where the bar asks again with its strip reserved.
+HELD_BEFORE_THE_STRUT = {"openbox": -45}
 
 
 def wait_for_strut(window, strut):
@@ -102,7 +106,9 @@ class SlideTest(AutoHideTestCase):
                 # Up by steps of two, never back down, never past the rest.
                 path = [top for i, top in enumerate(seen) if i == 0 or top != seen[i - 1]]
                 self.assertEqual(path, sorted(path, reverse=True))
-                self.assertTrue(all(top % 2 == 0 and RESTING_TOP <= top <= 0 for top in path), path)
+                held = HELD_BEFORE_THE_STRUT.get(name)
+                self.assertTrue(all(top % 2 == 0 or top == held for top in path), path)
+                self.assertTrue(all(RESTING_TOP <= top <= 0 for top in path), path)
                 self.assertEqual(set(tops_during(window, 0.5)), {RESTING_TOP})
 
                 # The strip on screen is the bar's lowest rows; the row under it is bare.
@@ -114,17 +120,19 @@ class SlideTest(AutoHideTestCase):
                 self.assertEqual({root.pixel(LEFT + x, SHOWING) for x in range(WIDTH)}, {root.pixel(0, SHOWING)})
                 save_strip(session, f"autohide-hidden-strip-{name or 'no-wm'}.png")
 
-                # Hidden, it is a dock reserving its strip of the edge, and
-                # keeps its place in the stacking.
-                wait_for_strut(window, HIDDEN_STRUT)
+                # Hidden, it is a dock that reserves nothing (but under
+                # openbox), and keeps its place in the stacking.
+                strut = DOCKED_STRUT if name == "openbox" else None
+                wait_for_strut(window, strut)
                 self.assertEqual(window.window_types(), ["_NET_WM_WINDOW_TYPE_DOCK"])
                 if name:
                     self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
                     self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
-                # Back, it is a normal window again, on the taskbar.
+                # Back, it is a normal window again, on the taskbar; what it
+                # reserves stays as it was.
                 move_pointer(session, 300, 1)
                 wait_for_top(window, 0)
-                wait_for_strut(window, None)
+                self.assertEqual(window.property("_NET_WM_STRUT_PARTIAL"), strut)
                 self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
                 if name:
                     self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())

@@ -1,0 +1,166 @@
+"""The bar on the two largest desktops, each started for real on a private
+Xvfb: GNOME Shell (with Debian's AppIndicator extension as its notification
+area) and KDE Plasma (KWin, kded5's StatusNotifierItem watcher and
+plasmashell). Driven by the pointer as a user drives them: docking under the
+shell's top bar, hiding with a strip of the bar's own pixels left to find it
+by, a second start while hidden, the tray host killed or the shell
+restarted. Nothing of this may move anyone else's window. Needs YZ_BAR (set
+by CTest when the build has yanzhou-search)."""
+
+import time
+import unittest
+
+from harness import (
+    PngImage, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
+    require_bar, root_property, run_app, screenshot, screenshot_dir, status_notifier_items_of, tops_during,
+    wait_for_top, wait_for_window, wait_until)
+
+BAR_TITLE = "岩舟搜索引擎"
+LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
+BACKGROUND = (220, 46)        # client coordinates of the bar's background
+MINIMISE_BUTTON = (327, 5)    # SkinButton2
+# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50
+# above the edge it docks at.
+REST_ABOVE_EDGE = -46
+AWAY = (700, 500)
+QUIET_SPELL = 1.6
+# The notification area went away: the bar is back on screen by then.
+BACK_WITHIN_SECONDS = 5
+# A shell that restarted takes the bar's icon again by then.
+TRAY_AGAIN_WITHIN_SECONDS = 10
+
+
+def work_area_top(session):
+    area = root_property(session, "_NET_WORKAREA")
+    return int(area.split(", ")[1]) if area else 0
+
+
+def strip_pixel(session, name, edge):
+    """The colour at the middle of the row just below the edge."""
+    picture = PngImage(screenshot(session, session.tmp / f"{name}.png"))
+    return picture.pixel(LEFT + WIDTH // 2, edge + 1)
+
+
+def keep_picture(session, name, edge):
+    folder = screenshot_dir()
+    if folder:
+        session.run(["import", "-silent", "-window", "root", "-crop", f"{WIDTH + 200}x{edge + 60}+{LEFT - 100}+0",
+                     "+repage", "-depth", "8", f"PNG24:{folder / name}"], timeout=60)
+
+
+class BarOnDesktopShells(unittest.TestCase):
+    def setUp(self):
+        self.bar_path = require_bar()
+
+    def start(self, shell):
+        started = time.monotonic()
+        session = self.enterContext(XSession(window_manager=shell))
+        self.handler = register_url_handler(session, "recorder")
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        window = bar.wait_for_window(name=BAR_TITLE)
+        wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
+        print(f"\n  {shell}: bar up after {time.monotonic() - started:.1f} s")
+        return session, bar, window
+
+    def a_maximised_window(self, session):
+        session.spawn_service("xmessage", ["xmessage", "a maximised window"])
+        window = wait_for_window(session, wm_class="Xmessage")
+        maximise(session, window)
+        wait_until(lambda: window.frame_geometry().width >= 1200, what="the other window to be maximised")
+        # Shells animate the change: it is over once the place holds still.
+        wait_until(lambda: len(set(tops_during(window, 0.5))) == 1, what="the maximised window to settle")
+        return window
+
+    def check_never_lost(self, shell):
+        session, bar, window = self.start(shell)
+        edge = work_area_top(session)
+        move_pointer(session, *AWAY)
+        background = strip_pixel(session, f"{shell}-before", edge)
+        other = self.a_maximised_window(session)
+        untouched = (root_property(session, "_NET_WORKAREA"), other.frame_geometry())
+
+        def assert_nothing_else_moved():
+            self.assertEqual((root_property(session, "_NET_WORKAREA"), other.frame_geometry()), untouched)
+
+        # Dragged up towards the top and pointed at, it docks at the edge:
+        # the screen's top, or the lower edge of the shell's top bar.
+        move_pointer(session, *AWAY)
+        session.run(["xdotool", "windowmove", str(window.id), str(LEFT), str(edge + 20)])
+        wait_for_top(window, edge + 20)
+        move_pointer(session, LEFT + BACKGROUND[0], edge + 30)
+        wait_for_top(window, edge)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge})
+
+        # Left, it hides with a strip of its own pixels below the edge.
+        move_pointer(session, *AWAY)
+        wait_for_top(window, edge + REST_ABOVE_EDGE)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge + REST_ABOVE_EDGE})
+        assert_nothing_else_moved()
+        self.assertNotEqual(strip_pixel(session, f"{shell}-hidden", edge), background,
+                            "nothing of the hidden bar shows below the edge")
+        keep_picture(session, f"shell-{shell}-hidden.png", edge)
+
+        # The pointer on the strip brings it back; nothing else moves.
+        move_pointer(session, LEFT + WIDTH // 2, edge + 1)
+        wait_for_top(window, edge)
+        assert_nothing_else_moved()
+
+        # Hidden again, a second start brings it back whole, as a normal window.
+        move_pointer(session, *AWAY)
+        wait_for_top(window, edge + REST_ABOVE_EDGE)
+        second = run_app(session, self.bar_path, cwd=logo_folder(session))
+        self.assertEqual(second.wait(), 0)
+        wait_for_top(window, edge)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge})
+        wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+        self.assertEqual(find_windows(session, pid=bar.pid), [window])
+        assert_nothing_else_moved()
+
+    def test_gnome_shell_never_loses_the_bar(self):
+        self.check_never_lost("gnome-shell")
+
+    def test_plasma_never_loses_the_bar(self):
+        self.check_never_lost("plasma")
+
+    def minimise_into_the_tray(self, session, bar, window, within=BACK_WITHIN_SECONDS):
+        window.click(*MINIMISE_BUTTON)
+        wait_until(lambda: not window.is_mapped(), timeout=within, what="the bar to leave the screen")
+        wait_until(lambda: status_notifier_items_of(session, bar.pid),
+                   timeout=within, what="the bar's icon in the shell's notification area")
+        self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
+                         "an ordinary minimise instead of the tray")
+
+    def test_plasma_tray_follows_its_host(self):
+        session, bar, window = self.start("plasma")
+        self.minimise_into_the_tray(session, bar, window)
+
+        # plasmashell dies; kded5's watcher lives on, and only the host goes.
+        kill_service(session, "plasmashell")
+        wait_until(window.is_mapped, timeout=BACK_WITHIN_SECONDS, what="the bar back on screen")
+        self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
+
+        # Without a host, the minimise button minimises to the taskbar, from
+        # where a second start brings the bar back.
+        window.click(*MINIMISE_BUTTON)
+        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_until(window.is_mapped, what="the bar back from the taskbar")
+
+        # Back, plasmashell takes the bar's icon at the next minimise.
+        session.start_plasmashell()
+        self.minimise_into_the_tray(session, bar, window)
+
+    def test_gnome_shell_restarted(self):
+        session, bar, window = self.start("gnome-shell")
+        self.minimise_into_the_tray(session, bar, window)
+
+        session.restart_gnome_shell()
+        wait_until(window.is_mapped, timeout=BACK_WITHIN_SECONDS, what="the bar back on screen")
+        wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
+        restarted = time.monotonic()
+        self.minimise_into_the_tray(session, bar, window, within=TRAY_AGAIN_WITHIN_SECONDS)
+        print(f"\n  gnome-shell: the tray again {time.monotonic() - restarted:.1f} s after the restart")
+
+
+if __name__ == "__main__":
+    unittest.main()
