@@ -11,6 +11,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/EditPopups.h"
 #include "platform/x11/Placement.h"
+#include "platform/x11/WindowState.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
 #include "ui_Unit1.h"
@@ -30,6 +31,7 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   Load();
   ui->Edit1->setMaxLength(search::kMaxQueryLength);
   x11::KeepPlaceWhenShown(this);
+  x11::KeepShownAcrossWindowManagers(this);
   ui->Edit1->setFocus();
   auto *edit1Popups = new vcl::TEditPopups(ui->Edit1);
   connect(edit1Popups, &vcl::TEditPopups::PopupOpened, this, &TForm1::Edit1PopupOpened);

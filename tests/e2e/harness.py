@@ -715,10 +715,15 @@ class XSession:
         self.restart_gnome_shell()
 
     def restart_gnome_shell(self):
-        """Starts GNOME Shell, replacing the one running if any, as its own
-        restart does, and waits until it manages the screen, its notification
-        area is back and it has left the overview."""
-        old = [proc for name, proc in self._services if name == "gnome-shell" and proc.poll() is None]
+        """Starts GNOME Shell, ending the one running if any (as a crash and
+        the session's restart of it would), and waits until it manages the
+        screen, its notification area is back and it has left the overview.
+        (Started with --replace while the old one runs, the old one deletes
+        the new one's _NET_SUPPORTING_WM_CHECK as it leaves.)"""
+        for name, proc in self._services:
+            if name == "gnome-shell":
+                _stop_popen(proc)
+        self._services = [(name, p) for name, p in self._services if name != "gnome-shell"]
         env = dict(self.env, LIBGL_ALWAYS_SOFTWARE="1")
         log = open(self.tmp / "gnome-shell.log", "ab")
         try:
@@ -726,13 +731,7 @@ class XSession:
                                     env=env, cwd=self.home, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         finally:
             log.close()
-        self._services = [(name, p) for name, p in self._services if p not in old]
         self._services.append(("gnome-shell", proc))
-        for previous in old:
-            # Replaced, it ends by itself.
-            with contextlib.suppress(subprocess.TimeoutExpired):
-                previous.wait(timeout=DEFAULT_TIMEOUT)
-            _stop_popen(previous)
         self._wait_service("gnome-shell", self._manages_screen, "gnome-shell to manage the screen")
         self._wait_service("gnome-shell", lambda: status_notifier_host_registered(self),
                            "the AppIndicator extension's StatusNotifierItem watcher")
@@ -1594,8 +1593,11 @@ def bus_name_pid(session, name):
 
 
 def status_notifier_items_of(session, pid):
-    """The StatusNotifierItems the watcher has registered for a process."""
-    return [item for item in status_notifier_items(session) if bus_name_pid(session, item.split("/")[0]) == pid]
+    """The StatusNotifierItems the watcher has registered for a process.
+    Watchers list an item as its bus name and path, joined by "/" (KDE's)
+    or "@/" (GNOME's AppIndicator)."""
+    return [item for item in status_notifier_items(session)
+            if bus_name_pid(session, re.split(r"@?/", item, maxsplit=1)[0]) == pid]
 
 
 def status_notifier_host_registered(session):

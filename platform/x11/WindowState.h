@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace x11 {
+
+// Keeps a window that is meant to be on screen from being taken for
+// minimised by a window manager that starts while it runs. A window manager
+// adopting a window reads the WM_STATE the last one left on it; one left
+// "iconic" (the window was minimised or put away when the window manager
+// died, and shown again meanwhile) makes the new one minimise it, and a
+// compositing one (mutter) then draws nothing of it, though it is mapped.
+// Once a new window manager has settled, such a window asks to be
+// activated, which brings it back. Does nothing off X11.
+void KeepShownAcrossWindowManagers(QWidget *window);
+
+} // namespace x11
