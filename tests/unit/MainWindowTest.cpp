@@ -1,6 +1,5 @@
 #include "app/Unit1.h"
 #include "platform/shell/Shell.h"
-#include "platform/text/Codepage936.h"
 #include "platform/vcl/Dialogs.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
@@ -105,10 +104,12 @@ private slots:
   void engineBoxListsTheElevenEnginesAndShowsBaidu() {
     QCOMPARE(ui().ComboBox1->currentText(), QStringLiteral("百度"));
     QVERIFY(ui().ComboBox1->isEditable());
-    QCOMPARE(ui().ComboBox1->count(), 11);
-    for (int row = 0; row < 11; ++row)
-      QCOMPARE(ui().ComboBox1->itemText(row),
-               text::FromCp936(search::SearchEngines[static_cast<size_t>(row)].displayName));
+    const QStringList engines{
+        QStringLiteral("百度"),     QStringLiteral("google"),   QStringLiteral("WiseUut"),
+        QStringLiteral("新浪"),     QStringLiteral("网易"),     QStringLiteral("搜狐"),
+        QStringLiteral("中文雅虎"), QStringLiteral("雅虎全球"), QStringLiteral("天网搜索"),
+        QStringLiteral("alexa"),    QStringLiteral("21CN")};
+    QCOMPARE(EngineItems(), engines);
   }
 
   void emptyQueryShowsTheMessageOnlyOnce() {
