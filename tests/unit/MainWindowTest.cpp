@@ -1,9 +1,8 @@
-#include "app/Unit1.h"
 #include "platform/shell/Shell.h"
 #include "platform/vcl/Dialogs.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
-#include "ui_Unit1.h"
+#include "tests/unit/BarWindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -22,11 +21,10 @@ struct Launch {
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private BarWindowFixture {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TForm1> form;
   QList<vcl::MessageBoxShown> boxes;
   QList<Launch> launches;
   const vcl::OverrideMessageBox boxRecorder{
@@ -36,8 +34,6 @@ private:
         launches.append({program, arguments});
         return true;
       }};
-
-  const Ui::TForm1 &ui() const { return form->Controls(); }
 
   QStringList EngineItems() const {
     QStringList items;
@@ -52,12 +48,10 @@ private slots:
   void init() {
     boxes.clear();
     launches.clear();
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(ShowNewBar());
   }
 
-  void cleanup() { form.reset(); }
+  void cleanup() { CloseBar(); }
 
   void windowIsABorderlessTopmostStripAtItsPlace() {
     QCOMPARE(form->size(), QSize(350, 50));
