@@ -3,6 +3,11 @@
 
 all: build
 
+# The tests build with warnings as errors; `make build` and `make run` leave
+# the user's build to the default (warnings only). The setting is kept in
+# build/'s cache, so a later `make run` there compiles nothing again.
+WERROR := -DYZ_WARNINGS_AS_ERRORS=ON
+
 deps:
 	@scripts/install-deps.sh build
 
@@ -25,7 +30,7 @@ test: test-deps
 	$(MAKE) --no-print-directory test-debug test-asan fuzz-smoke
 
 test-debug:
-	cmake --preset default
+	cmake --preset default $(WERROR)
 	cmake --build --preset default
 	ctest --preset default
 
@@ -39,7 +44,7 @@ test-asan:
 # out of `make test`.
 test-desktops:
 	@scripts/install-deps.sh build test desktops
-	cmake --preset default
+	cmake --preset default $(WERROR)
 	cmake --build --preset default
 	ctest --preset desktops
 

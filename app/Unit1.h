@@ -25,6 +25,14 @@ public:
   explicit TForm1(QWidget *parent = nullptr);
   ~TForm1() override;
 
+  // The components, declared in Unit1.ui:
+  //   SkinEngine1  skin store          SkinForm1    surface
+  //   SkinImage1   background          SkinLabel1   title
+  //   ComboBox1    engine              Edit1        query
+  //   SkinButton1  search              SkinButton2  minimise (to the tray)
+  //   SkinButton3  close               Timer1       auto-hide (50 ms)
+  //   PopupMenu1   tray menu, with N1 minimise/show (its caption tells
+  //                which), N2 about, N4 quit
   const Ui::TForm1 &Controls() const { return *ui; }
 
 public slots:

@@ -3,27 +3,36 @@
 # Usage: scripts/install-deps.sh [build] [test] [desktops] [bench] [package] [demo] (default: build)
 set -euo pipefail
 
+# Each group's packages, in one place. A package may sit in several groups;
+# each is installed once.
 declare -A groups=(
-  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
-  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
-  [bench]="libbenchmark-dev suckless-tools rofi time valgrind"
+  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
+           libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
+  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev
+          xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps
+          xdg-utils imagemagick chromium python3 dbus-x11
+          desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
+  # The benchmarks also build against GoogleTest (the release preset has the
+  # tests), watch windows through DAMAGE and XTEST, and run the programs on a
+  # private Xvfb with its own session bus and tray. dmenu comes in
+  # suckless-tools. The docked-bar rows run the bar under openbox, KWin and
+  # mutter.
+  [bench]="libbenchmark-dev suckless-tools rofi time valgrind
+           libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev
+           xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux
+           openbox kwin-x11 mutter"
   [package]="dpkg-dev file desktop-file-utils appstream"
-  [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4 xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6"
+  # GNOME's Wayland session runs X programs on its Xwayland.
+  [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4
+              xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons
+              fcitx5-frontend-qt6 xwayland"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
-# The benchmarks also build against GoogleTest (the release preset has the
-# tests), watch windows through DAMAGE and XTEST, and run the programs on a
-# private Xvfb with its own session bus and tray. dmenu comes in suckless-tools.
-# GNOME's Wayland session runs X programs on its Xwayland.
-groups[desktops]+=" xwayland"
-groups[bench]+=" libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux"
-# The docked-bar rows run the bar under openbox, KWin and mutter.
-groups[bench]+=" openbox kwin-x11 mutter"
 
 wanted=()
 for group in "${@:-build}"; do
   [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, desktops, bench, package, demo)" >&2; exit 2; }
-  read -r -a list <<<"${groups[$group]}"
+  read -r -d '' -a list <<<"${groups[$group]}" || true # the lists span lines
   wanted+=("${list[@]}")
 done
 

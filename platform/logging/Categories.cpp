@@ -5,7 +5,5 @@ namespace logging {
 Q_LOGGING_CATEGORY(Shell, "yz.shell")
 Q_LOGGING_CATEGORY(Skin, "yz.skin")
 Q_LOGGING_CATEGORY(Vcl, "yz.vcl")
-Q_LOGGING_CATEGORY(Tray, "yz.tray")
-Q_LOGGING_CATEGORY(X11, "yz.x11")
 
 } // namespace logging

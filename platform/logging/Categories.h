@@ -10,7 +10,5 @@ namespace logging {
 Q_DECLARE_LOGGING_CATEGORY(Shell) // yz.shell: opening addresses with the desktop
 Q_DECLARE_LOGGING_CATEGORY(Skin)  // yz.skin: skin graphics that cannot be drawn
 Q_DECLARE_LOGGING_CATEGORY(Vcl)   // yz.vcl: application object, forms, exception report
-Q_DECLARE_LOGGING_CATEGORY(Tray)  // yz.tray: the notification-area icon and its menu
-Q_DECLARE_LOGGING_CATEGORY(X11)   // yz.x11: reserving the top edge of the screen
 
 } // namespace logging

@@ -1,5 +1,4 @@
-#include "app/Unit1.h"
-#include "ui_Unit1.h"
+#include "tests/unit/BarWindowFixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -7,12 +6,10 @@
 
 // What a screen reader learns about the bar through Qt's accessibility
 // interface, and how the keyboard moves through it.
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public QObject, private BarWindowFixture {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TForm1> form;
-
   static QAccessibleInterface *Interface(QObject *object) {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
     return interface != nullptr && interface->isValid() ? interface : nullptr;
@@ -37,19 +34,15 @@ private:
   QObject *FocusedControl() const {
     QAccessibleInterface *focused = FocusedInterface();
     while (focused != nullptr && focused->parent() != nullptr &&
-           focused->parent()->object() != form->Controls().SkinForm1)
+           focused->parent()->object() != ui().SkinForm1)
       focused = focused->parent();
     return focused != nullptr ? focused->object() : nullptr;
   }
 
 private slots:
-  void init() {
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  }
+  void init() { QVERIFY(ShowNewBar(ShownWhen::Active)); }
 
-  void cleanup() { form.reset(); }
+  void cleanup() { CloseBar(); }
 
   void controlsHaveRolesAndNames_data() {
     QTest::addColumn<QString>("control");
@@ -93,7 +86,7 @@ private slots:
   }
 
   void engineBoxReadsTheChosenEngine() {
-    QAccessibleInterface *engines = Interface(form->Controls().ComboBox1);
+    QAccessibleInterface *engines = Interface(ui().ComboBox1);
     QVERIFY(engines != nullptr);
     QCOMPARE(engines->text(QAccessible::Value), QStringLiteral("百度"));
   }
@@ -102,7 +95,7 @@ private slots:
   // names it by what it is and reads the engine as its value.
   void engineBoxFocusedIsNamedByItsPurpose() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_COMPARE(FocusedControl(), form->Controls().ComboBox1);
+    QTRY_COMPARE(FocusedControl(), ui().ComboBox1);
     QAccessibleInterface *focused = FocusedInterface();
     QVERIFY(focused != nullptr);
     QCOMPARE(focused->role(), QAccessible::EditableText);
@@ -111,7 +104,7 @@ private slots:
   }
 
   void skinButtonPressedByTheScreenReaderActsLikeAClick() {
-    QAccessibleInterface *close = Interface(form->Controls().SkinButton3);
+    QAccessibleInterface *close = Interface(ui().SkinButton3);
     if (close == nullptr)
       QFAIL("the close button has no accessible interface");
     QAccessibleActionInterface *actions = close->actionInterface();
@@ -123,8 +116,8 @@ private slots:
   }
 
   void tabMovesFromTheQueryBoxToTheEngineBoxAndBack() {
-    QObject *const query = form->Controls().Edit1;
-    QObject *const engines = form->Controls().ComboBox1;
+    QObject *const query = ui().Edit1;
+    QObject *const engines = ui().ComboBox1;
     QTRY_COMPARE(FocusedControl(), query);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTRY_COMPARE(FocusedControl(), engines);

@@ -1,8 +1,7 @@
 // The bar window's auto-hide wiring: the pointer's enter and leave, Timer1's
 // ticks and the engine box's list, driven through the window itself.
-#include "app/Unit1.h"
 #include "platform/vcl/ComboBox.h"
-#include "ui_Unit1.h"
+#include "tests/unit/BarWindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,13 +15,10 @@
 
 #include <memory>
 
-class AutoHideWindowTest : public QObject {
+class AutoHideWindowTest : public QObject, private BarWindowFixture {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TForm1> form;
-
-  const Ui::TForm1 &ui() const { return form->Controls(); }
   vcl::TTimer &timer() const { return *ui().Timer1; }
 
   void Enter() {
@@ -53,13 +49,9 @@ private:
   }
 
 private slots:
-  void init() {
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  }
+  void init() { QVERIFY(ShowNewBar()); }
 
-  void cleanup() { form.reset(); }
+  void cleanup() { CloseBar(); }
 
   void timerIsDeclaredOffAtFiftyMilliseconds() {
     QVERIFY(!timer().Enabled());

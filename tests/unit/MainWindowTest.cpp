@@ -1,10 +1,8 @@
-#include "app/Unit1.h"
 #include "platform/shell/Shell.h"
-#include "platform/text/Codepage936.h"
 #include "platform/vcl/Dialogs.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
-#include "ui_Unit1.h"
+#include "tests/unit/BarWindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -23,11 +21,10 @@ struct Launch {
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private BarWindowFixture {
   Q_OBJECT
 
 private:
-  std::unique_ptr<TForm1> form;
   QList<vcl::MessageBoxShown> boxes;
   QList<Launch> launches;
   const vcl::OverrideMessageBox boxRecorder{
@@ -37,8 +34,6 @@ private:
         launches.append({program, arguments});
         return true;
       }};
-
-  const Ui::TForm1 &ui() const { return form->Controls(); }
 
   QStringList EngineItems() const {
     QStringList items;
@@ -53,12 +48,10 @@ private slots:
   void init() {
     boxes.clear();
     launches.clear();
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(ShowNewBar());
   }
 
-  void cleanup() { form.reset(); }
+  void cleanup() { CloseBar(); }
 
   void windowIsABorderlessTopmostStripAtItsPlace() {
     QCOMPARE(form->size(), QSize(350, 50));
@@ -105,10 +98,12 @@ private slots:
   void engineBoxListsTheElevenEnginesAndShowsBaidu() {
     QCOMPARE(ui().ComboBox1->currentText(), QStringLiteral("百度"));
     QVERIFY(ui().ComboBox1->isEditable());
-    QCOMPARE(ui().ComboBox1->count(), 11);
-    for (int row = 0; row < 11; ++row)
-      QCOMPARE(ui().ComboBox1->itemText(row),
-               text::FromCp936(search::SearchEngines[static_cast<size_t>(row)].displayName));
+    const QStringList engines{
+        QStringLiteral("百度"),     QStringLiteral("google"),   QStringLiteral("WiseUut"),
+        QStringLiteral("新浪"),     QStringLiteral("网易"),     QStringLiteral("搜狐"),
+        QStringLiteral("中文雅虎"), QStringLiteral("雅虎全球"), QStringLiteral("天网搜索"),
+        QStringLiteral("alexa"),    QStringLiteral("21CN")};
+    QCOMPARE(EngineItems(), engines);
   }
 
   void emptyQueryShowsTheMessageOnlyOnce() {

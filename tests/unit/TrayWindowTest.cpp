@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui_Unit1.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSignalSpy>
@@ -235,20 +236,21 @@ private slots:
   }
 
   void messagesReachOnlyTheirWindowsHandler() {
-    int delivered = 0;
-    std::intptr_t lastLParam = 0;
     QWidget window;
-    user::SetMessageHandler(&window, 0x0500, [&](const user::TMessage &message) {
-      ++delivered;
-      lastLParam = message.LParam;
-    });
+    QWidget other;
+    QList<std::intptr_t> atWindow;
+    QList<std::intptr_t> atOther;
+    user::SetMessageHandler(&window, 0x0500,
+                            [&](const user::TMessage &message) { atWindow << message.LParam; });
+    user::SetMessageHandler(&other, 0x0501,
+                            [&](const user::TMessage &message) { atOther << message.LParam; });
     QVERIFY(user::PostMessage(window.winId(), 0x0500, 0, 42));
-    QVERIFY(user::PostMessage(window.winId(), 0x0501, 0, 43)); // no handler: dropped
-    QCOMPARE(delivered, 0);
-    QTRY_COMPARE(delivered, 1);
-    QCOMPARE(lastLParam, std::intptr_t{42});
-    QTest::qWait(50);
-    QCOMPARE(delivered, 1);
+    QVERIFY(user::PostMessage(window.winId(), 0x0501, 0, 43)); // no handler there: dropped
+    QVERIFY(user::PostMessage(other.winId(), 0x0500, 0, 44));  // nor here
+    QVERIFY(atWindow.isEmpty()); // posted: it runs from the message loop
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(atWindow, QList<std::intptr_t>{42});
+    QVERIFY(atOther.isEmpty());
 
     QVERIFY(!user::PostMessage(0, 0x0500, 0, 0));
     QVERIFY(!user::PostMessage(window.winId() + 0x10000, 0x0500, 0, 0));
@@ -259,7 +261,7 @@ private slots:
     user::SetMessageHandler(doomed, 0x0500, [&](const user::TMessage &) { ++doomedDelivered; });
     QVERIFY(user::PostMessage(doomed->winId(), 0x0500, 0, 0));
     delete doomed;
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(doomedDelivered, 0);
   }
 

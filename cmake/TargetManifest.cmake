@@ -1,0 +1,46 @@
+# yz_write_target_manifest(<file>): writes down every target of the project
+# with its source files, the targets it links and the targets it passes on
+# to those that link it, one fact a line:
+#   target <name> | source <absolute path> | links <item> | passes <item>
+# The include check in tests/rooms/ reads it. Run it once every target is
+# declared (cmake_language(DEFER) from the top-level directory).
+
+function(yz_targets_below directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    yz_targets_below(${subdirectory} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(yz_write_target_manifest file)
+  yz_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    string(APPEND lines "target\t${target}\n")
+    get_target_property(directory ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE)
+        string(APPEND lines "source\t${source}\n")
+      endif()
+    endforeach()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    get_target_property(passes ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(kind IN ITEMS links passes)
+      foreach(item IN LISTS ${kind})
+        if(item)
+          string(APPEND lines "${kind}\t${item}\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  file(WRITE ${file} "${lines}")
+endfunction()
