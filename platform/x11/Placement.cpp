@@ -1,6 +1,7 @@
 #include "platform/x11/Placement.h"
 
 #include "platform/x11/Connection.h"
+#include "platform/x11/MoveAnswer.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -63,7 +64,11 @@ private:
     const std::array<std::int32_t, 2> wanted{
         static_cast<std::int32_t>(std::lround(place_.x() * ratio)),
         static_cast<std::int32_t>(std::lround(place_.y() * ratio))};
-    if (!place || *place == wanted)
+    if (!place)
+      return;
+    MoveAnswer answer;
+    answer.Asked(QPoint(wanted[0], wanted[1]));
+    if (answer.Read(QPoint((*place)[0], (*place)[1])) == MoveAnswer::Verdict::Arrived)
       return;
     // The toolkit believes the window is there already, so the request
     // goes to the server directly (signed values travel as their 32 bits).
