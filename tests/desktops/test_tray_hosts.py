@@ -9,11 +9,13 @@ a second time. Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 import os
 import re
 import shutil
+import signal
+import time
 import unittest
 from pathlib import Path
 
 from harness import (
-    PngImage, XSession, click, find_windows, gdbus_call, kill_panel, missing_programs, move_pointer,
+    STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel, missing_programs, move_pointer,
     require_bar, root_property, run_app, screenshot, screenshot_dir, start_panel, status_notifier_items,
     wait_until)
 
@@ -233,6 +235,29 @@ class PanelTrayTests:
         self.assertEqual(bar.wait(), 0)
         wait_until(lambda: not status_notifier_items(session), what="the icon to leave the panel")
         self.assertEqual(bar.stderr, "")
+
+
+    def test_a_hung_panel_is_no_notification_area(self):
+        session = self.session
+        bar, window = self.start_bar()
+        start_panel(session, self.panel)
+        # Panels do hang; a stopped one answers nothing on the bus. (The
+        # watcher may live in a plugin's process of its own.)
+        watcher = bus_name_pid(session, STATUS_NOTIFIER_WATCHER)
+        os.kill(watcher, signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            self.minimise_to_the_taskbar(window)
+            self.assertLess(time.monotonic() - started, 5, "the bar waited on the hung panel")
+            # The bar answers meanwhile: a second start finds it.
+            window.click(*MINIMISE_BUTTON)
+            wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+            self.assertEqual(run_app(session, self.bar_path, cwd=session.tmp).wait(timeout=5), 0)
+            wait_until(window.is_mapped, what="the bar back after a second start")
+        finally:
+            os.kill(watcher, signal.SIGCONT)
+        # Answering again, the panel takes the bar at the next minimise.
+        self.minimise(window)
 
 
 class XfcePanelTrayTest(PanelTrayTests, unittest.TestCase):
