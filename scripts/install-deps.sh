@@ -8,8 +8,9 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
            libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
+  # xrandr (x11-xserver-utils) changes a test screen's size.
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev
-          xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps
+          xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps x11-xserver-utils
           xdg-utils imagemagick chromium python3 dbus-x11
           desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
   # The benchmarks also build against GoogleTest (the release preset has the
@@ -22,10 +23,13 @@ declare -A groups=(
            xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux
            openbox kwin-x11 mutter"
   [package]="dpkg-dev file desktop-file-utils appstream"
-  # GNOME's Wayland session runs X programs on its Xwayland.
+  # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
+  # Debian's AppIndicator extension and KDE Plasma run whole (about 300
+  # packages together).
   [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4
               xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons
-              fcitx5-frontend-qt6 xwayland"
+              fcitx5-frontend-qt6 xwayland
+              gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
 

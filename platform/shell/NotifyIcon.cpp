@@ -61,8 +61,10 @@ constexpr QLatin1String kStatusNotifierWatcher("org.kde.StatusNotifierWatcher");
 constexpr QLatin1String kStatusNotifierWatcherPath("/StatusNotifierWatcher");
 // How long the user interface waits for the watcher to say whether a host
 // shows its items. A panel that does not answer by then is hung, and counts
-// as no notification area: the bar goes to the taskbar instead.
-constexpr int kWatcherAnswerMs = 100;
+// as no notification area: the bar goes to the taskbar instead. (GNOME Shell
+// answers from its compositor's thread, which a busy machine can hold up
+// for a good part of this.)
+constexpr int kWatcherAnswerMs = 200;
 
 bool StatusNotifierWatcherOnBus() {
   const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();

@@ -135,6 +135,9 @@ void TopEdge::MoveTo(int top) {
 void TopEdge::MoveTo(QPoint place) {
   const int top = place.y();
   const int edge = Edge();
+  // Away from the edge, the docking is over.
+  if (top > edge)
+    dockAtEdge_ = false;
   const bool dock = top < edge || (top == edge && dockAtEdge_);
   // A window manager reads the type and the strip before the move that
   // needs them, and moves the window back before it becomes a normal

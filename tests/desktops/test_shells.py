@@ -59,6 +59,8 @@ class BarOnDesktopShells(unittest.TestCase):
         bar = run_app(session, self.bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window(name=BAR_TITLE)
         wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
+        # As a user would, click once the shell has drawn the new window.
+        session.wait_for_desktop_to_settle()
         print(f"\n  {shell}: bar up after {time.monotonic() - started:.1f} s")
         return session, bar, window
 
@@ -157,6 +159,7 @@ class BarOnDesktopShells(unittest.TestCase):
         session.restart_gnome_shell()
         wait_until(window.is_mapped, timeout=BACK_WITHIN_SECONDS, what="the bar back on screen")
         wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
+        session.wait_for_desktop_to_settle()
         restarted = time.monotonic()
         self.minimise_into_the_tray(session, bar, window, within=TRAY_AGAIN_WITHIN_SECONDS)
         print(f"\n  gnome-shell: the tray again {time.monotonic() - restarted:.1f} s after the restart")

@@ -756,6 +756,13 @@ class XSession:
                   "--method", "org.kde.kded5.loadModule", "statusnotifierwatcher"])
         self.start_plasmashell()
 
+    def wait_for_desktop_to_settle(self):
+        """Waits until the shell's own processes are idle again, after a new
+        window or a restart."""
+        for name, proc in self._services:
+            if name in ("gnome-shell", "kwin_x11", "plasmashell") and proc.poll() is None:
+                wait_for_idle(proc.pid, what=f"{name} to settle")
+
     def start_plasmashell(self):
         """Starts Plasma's shell and waits until its notification area has
         registered as the watcher's host."""
