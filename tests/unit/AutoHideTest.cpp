@@ -50,6 +50,22 @@ struct StateCase {
   bool expectedTimer;
 };
 
+// Each case on a fresh bar whose edge is at `edge`.
+template <std::size_t N> void RunStateCases(const StateCase (&cases)[N], int edge) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindow window(c.top, 50, edge);
+    AutoHide autoHide(window);
+    if (c.event == Event::Enter)
+      autoHide.MouseEnter();
+    else
+      autoHide.MouseLeave();
+    RunTicks(window, autoHide, c.ticks);
+    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
+  }
+}
+
 TEST(AutoHide, StatesByPosition) {
   const StateCase cases[] = {
       {"top 50 is left alone on enter", 50, Event::Enter, 0, 50, false},
@@ -69,18 +85,7 @@ TEST(AutoHide, StatesByPosition) {
       {"dragged far above the edge, an enter docks", -300, Event::Enter, 0, 0, false},
       {"dragged far above the edge, ticks change nothing", -300, Event::Leave, 100, -300, true},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeWindow window(c.top);
-    AutoHide autoHide(window);
-    if (c.event == Event::Enter)
-      autoHide.MouseEnter();
-    else
-      autoHide.MouseLeave();
-    RunTicks(window, autoHide, c.ticks);
-    EXPECT_EQ(window.Top(), c.expectedTop);
-    EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
-  }
+  RunStateCases(cases, 0);
 }
 
 TEST(AutoHide, DockedBarTakesTwentyThreeTicksToRestAndStays) {
@@ -115,18 +120,7 @@ TEST(AutoHide, UnderAPanelTheEdgeIsThePanelsLowerEdge) {
       {"a bar at the screen's top is hidden all but 4 rows", 0, Event::Leave, 100, -14, true},
       {"34 is below the edge and never slides", 34, Event::Leave, 100, 34, true},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeWindow window(c.top, 50, 32);
-    AutoHide autoHide(window);
-    if (c.event == Event::Enter)
-      autoHide.MouseEnter();
-    else
-      autoHide.MouseLeave();
-    RunTicks(window, autoHide, c.ticks);
-    EXPECT_EQ(window.Top(), c.expectedTop);
-    EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
-  }
+  RunStateCases(cases, 32);
 }
 
 TEST(AutoHide, StopKeepsABarBroughtBackFromSlidingAway) {
