@@ -107,7 +107,7 @@ void TForm1::WMTrayNotify(std::uint32_t lParam) {
 void TForm1::BringBack() {
   bar::BringBarBack(*this);
   autoHide_.Stop();
-  const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea());
+  const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
   if (inside != pos())
     topEdge_->MoveTo(inside);
   raise();
@@ -117,19 +117,19 @@ void TForm1::BringBack() {
 void TForm1::KeepOnScreen() {
   if (!isVisible())
     return;
-  const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea());
+  const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea(topEdge_->Edge()));
   if (kept != pos())
     topEdge_->MoveTo(kept);
 }
 
-QRect TForm1::WorkArea() const {
+QRect TForm1::WorkArea(int top) const {
   const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
   if (screen == nullptr)
     screen = QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return frameGeometry();
   QRect area = screen->availableGeometry();
-  area.setTop(topEdge_->Edge());
+  area.setTop(top);
   return area;
 }
 

@@ -93,9 +93,9 @@ protected:
 
 private:
   void SetTimerEnabled(bool enabled) override;
-  // The work area below the edge the bar docks at, on the screen the bar
-  // is on (or the primary one, if it is on none).
-  QRect WorkArea() const;
+  // The work area from `top` down, on the screen the bar is on (or the
+  // primary one, if it is on none).
+  QRect WorkArea(int top) const;
   // The screens changed: a bar left outside them comes back.
   void KeepOnScreen();
 

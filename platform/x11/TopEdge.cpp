@@ -89,18 +89,25 @@ int TopEdge::Edge() const {
   const QScreen *screen = window_->screen();
   if (screen == nullptr)
     return 0;
+  // A panel that is a window of its own is one a dock can lie over.
+  return TopReservedByAWindow() ? screen->geometry().top() : WorkAreaTop();
+}
+
+int TopEdge::WorkAreaTop() const {
+  const QScreen *screen = window_->screen();
+  if (screen == nullptr)
+    return 0;
   const int screenTop = screen->geometry().top();
   const int reserved = screen->availableGeometry().top() - screenTop;
-  // The window's own strip is no panel, and a panel that is a window of its
-  // own is one a dock can lie over.
-  if (reserved <= 0 || (strut_ && reserved <= strip_) || TopReservedByAWindow())
+  // The window's own strip is no panel.
+  if (reserved <= 0 || (strut_ && reserved <= strip_))
     return screenTop;
   return screenTop + reserved;
 }
 
 bool TopEdge::TopReservedByAWindow() const {
   xcb_connection_t *connection = Connection();
-  if (connection == nullptr)
+  if (connection == nullptr || WorkAreaTop() == window_->screen()->geometry().top())
     return false;
   const QRect workArea = window_->screen()->availableGeometry();
   if (workArea == reservationsFor_)

@@ -52,6 +52,9 @@ public:
 
   // The y of the edge, in the toolkit's pixels.
   int Edge() const;
+  // The top of the work area, where the window is an ordinary window in
+  // full view: below any panel along the top, not counting its own strip.
+  int WorkAreaTop() const;
   void MoveTo(int top);
   void MoveTo(QPoint place);
   // The window manager kept the window from the last place asked.
@@ -74,7 +77,7 @@ private:
   bool strut_ = false;
   bool needsStrut_ = false;
   // Held below a panel at the edge as a normal window: docked at the edge,
-  // the window is a dock, until the user drags it away.
+  // the window is a dock, until it is dragged or moved off the edge.
   bool dockAtEdge_ = false;
   mutable QRect reservationsFor_;
   mutable bool reservedByAWindow_ = false;

@@ -243,6 +243,16 @@ class BarUnderATopPanel(unittest.TestCase):
         self.assertEqual(root_property(session, "_NET_WORKAREA"), work_area)
         save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
+        # A second start brings it back whole below the panel, a normal
+        # window; pointed at, it docks over the panel again.
+        self.assertEqual(run_app(session, bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_for_top(window, panel_bottom)
+        wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        wait_for_top(window, 0)
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+
         # Its strip lies over the panel's top rows, where the pointer finds it.
         move_pointer(session, *STRIP)
         wait_for_top(window, 0)
