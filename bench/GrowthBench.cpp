@@ -1,8 +1,11 @@
 // Resident memory before and after many logo ticks and auto-hide cycles,
 // driven in-process as fast as they will go.
 //
-//   yz-bench-growth [TICKS] [CYCLES]     (default 10000 each)
+//   yz-bench-growth [TICKS] [CYCLES] [TRAY]     (default 10000, 10000, 0)
 //
+// TRAY round trips into the notification area and back (the minimise button,
+// then the tray menu's 显示主窗口) need a display with a notification area;
+// with none they are minimise-to-the-taskbar round trips.
 // Run it in a folder holding logo1.bmp and logo2.bmp, on any Qt platform
 // (offscreen will do). The bar and the about window are made as at start-up
 // and shown; each of the about window's timer ticks is followed by the paint
@@ -55,6 +58,7 @@ int main(int argc, char *argv[]) {
   vcl::Application->Initialize();
   const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
   const long cycles = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 10000;
+  const long trayTrips = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 0;
 
   int failures = 0;
   const vcl::OverrideExceptionReporter countFailures([&failures](const std::string &text) {
@@ -92,8 +96,22 @@ int main(int argc, char *argv[]) {
     }
   };
 
+  // One round trip: into the tray by the minimise button and back by N1,
+  // each let settle in the event loop as a user's clicks would.
+  long inTray = 0;
+  const auto trayRoundTrips = [&](long count) {
+    for (long i = 0; i < count; ++i) {
+      Form1->SkinButton2Click();
+      QCoreApplication::processEvents();
+      inTray += Form1->isVisible() ? 0 : 1;
+      Form1->N1Click();
+      QCoreApplication::processEvents();
+    }
+  };
+
   logoTicks(kWarmUp);
   autoHideCycles(kWarmUp);
+  trayRoundTrips(trayTrips > 0 ? kWarmUp : 0);
   const long startRss = ResidentKiB();
   const std::size_t startHeap = HeapInUse();
 
@@ -105,10 +123,16 @@ int main(int argc, char *argv[]) {
   const long hideRss = ResidentKiB();
   const std::size_t hideHeap = HeapInUse();
 
-  std::printf("start_rss_kib=%ld logo_rss_kib=%ld autohide_rss_kib=%ld start_heap=%zu "
-              "logo_heap=%zu autohide_heap=%zu ticks=%ld cycles=%ld failed_loads=%d moves=%ld "
-              "logo_driver=TForm2::Timer1Timer autohide_driver=TForm1:enter,leave,Timer1Timer\n",
-              startRss, logoRss, hideRss, startHeap, logoHeap, hideHeap, ticks, cycles, failures,
-              moves);
+  trayRoundTrips(trayTrips);
+  const long trayRss = ResidentKiB();
+  const std::size_t trayHeap = HeapInUse();
+
+  std::printf("start_rss_kib=%ld logo_rss_kib=%ld autohide_rss_kib=%ld tray_rss_kib=%ld "
+              "start_heap=%zu logo_heap=%zu autohide_heap=%zu tray_heap=%zu ticks=%ld cycles=%ld "
+              "tray_trips=%ld in_tray=%ld failed_loads=%d moves=%ld "
+              "logo_driver=TForm2::Timer1Timer autohide_driver=TForm1:enter,leave,Timer1Timer "
+              "tray_driver=TForm1:SkinButton2Click,N1Click\n",
+              startRss, logoRss, hideRss, trayRss, startHeap, logoHeap, hideHeap, trayHeap, ticks,
+              cycles, trayTrips, inTray, failures, moves);
   return failures == 0 ? 0 : 1;
 }

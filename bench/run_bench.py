@@ -727,6 +727,33 @@ def bench_growth(programs, runs):
     ]
 
 
+def bench_tray_growth(programs, runs, trips=1000):
+    """The heap over round trips into a StatusNotifierItem notification area
+    (lxqt-panel's) and back, driven in-process."""
+    if harness.missing_programs(["lxqt-panel", "openbox", "dbus-daemon"]):
+        log("tray growth: lxqt-panel, openbox or dbus-daemon missing; skipped")
+        return []
+    log(f"tray growth: {runs} runs of {trips:,} round trips through lxqt-panel's notification area")
+    before, after = Series(), Series()
+    for _ in range(runs):
+        with XSession(window_manager="openbox", session_bus=True) as session:
+            harness.start_panel(session, "lxqt-panel")
+            for name in ("logo1.bmp", "logo2.bmp"):
+                shutil.copy(ROOT / "data" / name, session.tmp / name)
+            result = subprocess.run([str(programs.growth), "10", "10", str(trips)], cwd=session.tmp,
+                                    env=session.env, capture_output=True, text=True, timeout=900)
+        values = dict(item.split("=", 1) for item in result.stdout.split() if "=" in item)
+        if result.returncode != 0 or "tray_heap" not in values or values.get("in_tray") == "0":
+            log(f"tray growth run failed: {result.stdout.strip()} {result.stderr.strip()[-300:]}")
+            before.add(None)
+            after.add(None)
+            continue
+        before.add(int(values["autohide_heap"]) / 1024)
+        after.add(int(values["tray_heap"]) / 1024)
+    return [Row(f"heap in use after {trips:,} tray round trips (StatusNotifierItem)", "KiB", after,
+                "before them", before, digits=1, note="lxqt-panel; the minimise button, then N1")]
+
+
 # --------------------------------------------------------------------- main
 
 SECTIONS = ("startup", "idle", "docked", "click", "address", "growth")
@@ -786,6 +813,7 @@ def main(argv):
     section("click", lambda: rows.extend(bench_click(programs, options.runs)))
     section("address", lambda: rows.extend(bench_address(programs, 10)))
     section("growth", lambda: rows.extend(bench_growth(programs, 10)))
+    section("tray growth", lambda: rows.extend(bench_tray_growth(programs, 3)))
 
     minutes = (time.monotonic() - began) / 60
     notes.append(f"Measured in {minutes:.1f} min.")

@@ -17,11 +17,11 @@ declare -A groups=(
   # tests), watch windows through DAMAGE and XTEST, and run the programs on a
   # private Xvfb with its own session bus and tray. dmenu comes in
   # suckless-tools. The docked-bar rows run the bar under openbox, KWin and
-  # mutter.
+  # mutter; the tray round trips go through lxqt-panel's notification area.
   [bench]="libbenchmark-dev suckless-tools rofi time valgrind
            libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev
            xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux
-           openbox kwin-x11 mutter"
+           openbox kwin-x11 mutter lxqt-panel"
   [package]="dpkg-dev file desktop-file-utils appstream"
   # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
   # Debian's AppIndicator extension and KDE Plasma run whole (about 300

@@ -47,7 +47,20 @@ std::optional<std::uint32_t> MouseMessage(QSystemTrayIcon::ActivationReason reas
 
 using IconKey = std::pair<std::uint32_t, std::uint32_t>; // hWnd, uID
 
-std::map<IconKey, QPointer<QSystemTrayIcon>> &Icons() {
+struct ShownIcon {
+  QPointer<QSystemTrayIcon> icon;
+  // A StatusNotifierItem icon is kept when taken out, and shown again at the
+  // next add: Qt keeps part of what it exports for each new icon until the
+  // program ends, so a new icon per trip into the area would pile up.
+  bool keptWhenTakenOut = false;
+};
+
+std::map<IconKey, ShownIcon> &Icons() {
+  static std::map<IconKey, ShownIcon> icons;
+  return icons;
+}
+
+std::map<IconKey, QPointer<QSystemTrayIcon>> &KeptIcons() {
   static std::map<IconKey, QPointer<QSystemTrayIcon>> icons;
   return icons;
 }
@@ -209,21 +222,51 @@ private:
   bool told_ = false;
 };
 
-// Deleting an icon hides its window: the watcher goes first, so that this is
-// not taken for the area going away.
-void DeleteIcon(QSystemTrayIcon *icon) {
+// Taking an icon out hides its window: the watcher goes first, so that this
+// is not taken for the area going away.
+void StopWatchingArea(QSystemTrayIcon *icon) {
   delete icon->findChild<AreaWatcher *>(AreaWatcher::kName, Qt::FindDirectChildrenOnly);
+}
+
+void DeleteIcon(QSystemTrayIcon *icon) {
+  StopWatchingArea(icon);
   delete icon;
+}
+
+void TakeOut(const IconKey &key, QSystemTrayIcon *icon, bool keep) {
+  if (!keep) {
+    DeleteIcon(icon);
+    return;
+  }
+  StopWatchingArea(icon);
+  icon->hide();
+  KeptIcons()[key] = icon;
+}
+
+QSystemTrayIcon *TakeKeptIcon(const IconKey &key) {
+  const auto found = KeptIcons().find(key);
+  if (found == KeptIcons().end())
+    return nullptr;
+  QSystemTrayIcon *icon = found->second.data();
+  KeptIcons().erase(found);
+  return icon;
 }
 
 // A StatusNotifierItem host draws the menu itself, from the actions Qt
 // exports on the session bus. The icon gets a menu of its own holding the
-// same actions, so that the window's menu stays an ordinary pop-up.
-void GiveHostDrawnMenu(QSystemTrayIcon *icon, const QMenu *menu) {
-  auto *hostMenu = new QMenu;
-  hostMenu->addActions(menu->actions());
-  icon->setContextMenu(hostMenu);
-  QObject::connect(icon, &QObject::destroyed, hostMenu, [hostMenu] { delete hostMenu; });
+// same actions, so that the window's menu stays an ordinary pop-up. That
+// menu is made once and kept with the window's menu: Qt exports a menu anew
+// for each menu an icon is given.
+void GiveHostDrawnMenu(QSystemTrayIcon *icon, QMenu *menu) {
+  static constexpr QLatin1String kHostDrawn("HostDrawnMenu");
+  auto *hostMenu = menu->findChild<QMenu *>(kHostDrawn, Qt::FindDirectChildrenOnly);
+  if (hostMenu == nullptr) {
+    hostMenu = new QMenu(menu);
+    hostMenu->setObjectName(kHostDrawn);
+    hostMenu->addActions(menu->actions());
+  }
+  if (icon->contextMenu() != hostMenu)
+    icon->setContextMenu(hostMenu);
 }
 
 NotifyIconService &Service() {
@@ -239,10 +282,13 @@ void RemoveIconsWhenTheLoopEnds() {
     return;
   connectedTo = QCoreApplication::instance();
   QObject::connect(connectedTo, &QCoreApplication::aboutToQuit, [] {
-    for (auto &[key, icon] : Icons())
-      if (!icon.isNull())
-        DeleteIcon(icon.data());
+    for (auto &[key, shown] : Icons())
+      if (!shown.icon.isNull())
+        DeleteIcon(shown.icon.data());
     Icons().clear();
+    for (auto &[key, icon] : KeptIcons())
+      delete icon.data();
+    KeptIcons().clear();
   });
 }
 
@@ -264,7 +310,7 @@ QWidget *EmbeddedIconWindow(const QSet<QWidget *> &before) {
 bool Add(const NotifyIconData &record) {
   const IconKey key{record.hWnd, record.uID};
   if (const auto existing = Icons().find(key); existing != Icons().end()) {
-    if (!existing->second.isNull())
+    if (!existing->second.icon.isNull())
       return false;
     Icons().erase(existing);
   }
@@ -284,9 +330,14 @@ bool Add(const NotifyIconData &record) {
   if (!anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
     return false;
 
-  auto *icon = new QSystemTrayIcon(picture);
+  QSystemTrayIcon *icon = TakeKeptIcon(key);
+  if (icon == nullptr)
+    icon = new QSystemTrayIcon(picture);
+  else
+    icon->setIcon(picture);
   const QString tip = (record.uFlags & NIF_TIP) != 0 ? text::FromCp936(record.Tip()) : QString();
   icon->setToolTip(tip);
+  QObject::disconnect(icon, &QSystemTrayIcon::activated, nullptr, nullptr);
   const bool notify = (record.uFlags & NIF_MESSAGE) != 0;
   const auto post = [window = WId{record.hWnd}, id = record.uID,
                      callback = record.uCallbackMessage](std::uint32_t event) {
@@ -307,7 +358,8 @@ bool Add(const NotifyIconData &record) {
     if (notify)
       post(NIN_AREAGONE);
   });
-  if (QWidget *embedded = EmbeddedIconWindow(before)) {
+  QWidget *embedded = EmbeddedIconWindow(before);
+  if (embedded != nullptr) {
     appeared = appeared && embedded->isVisible();
     // Hosts that list their icons by name show the tooltip's text.
     embedded->setWindowTitle(tip);
@@ -322,24 +374,26 @@ bool Add(const NotifyIconData &record) {
       GiveHostDrawnMenu(icon, menu->second.data());
     areaWatcher->WatchStatusNotifierWatcher();
   }
+  const bool keep = embedded == nullptr;
+  RemoveIconsWhenTheLoopEnds();
   if (!appeared) {
-    DeleteIcon(icon);
+    TakeOut(key, icon, keep);
     return false;
   }
-  Icons()[key] = icon;
-  RemoveIconsWhenTheLoopEnds();
+  Icons()[key] = {icon, keep};
   return true;
 }
 
 bool Delete(const NotifyIconData &record) {
-  const auto found = Icons().find({record.hWnd, record.uID});
+  const IconKey key{record.hWnd, record.uID};
+  const auto found = Icons().find(key);
   if (found == Icons().end())
     return false;
-  QSystemTrayIcon *icon = found->second.data();
+  const ShownIcon shown = found->second;
   Icons().erase(found);
-  if (icon == nullptr)
+  if (shown.icon.isNull())
     return false;
-  DeleteIcon(icon);
+  TakeOut(key, shown.icon.data(), shown.keptWhenTakenOut);
   return true;
 }
 
