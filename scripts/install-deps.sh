@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
-  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
+  [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps xdg-utils imagemagick chromium openssl python3 dbus-x11 desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
   [bench]="libbenchmark-dev suckless-tools rofi time valgrind"
   [package]="dpkg-dev file desktop-file-utils appstream"
   [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4 xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6"
