@@ -61,6 +61,7 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  app::OpenClosedStandardStreams();
   // Lines in a desktop's log name the program, then the category that
   // QT_LOGGING_RULES filters by; QT_MESSAGE_PATTERN still overrides this.
   qSetMessagePattern(

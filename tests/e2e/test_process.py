@@ -1,5 +1,6 @@
 """The bar as a process among others on a real X server: standard error
-handed to a pipe nobody reads, and a session with no session bus.
+handed to a pipe nobody reads, started with no standard streams at all,
+and a session with no session bus.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
 import os
@@ -46,6 +47,27 @@ class ProcessTest(unittest.TestCase):
                                                                if w != window],
                              what="the empty-query message")
         self.assertIsNone(bar.poll(), f"the bar ended with status {bar.returncode}")
+        press_keys(session, "Return")
+        wait_until(lambda: not message[0].is_mapped(), what="the message to close")
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(bar.wait(30), 0)
+
+    def test_started_with_standard_streams_closed_they_are_dev_null_and_it_answers(self):
+        session = self.enterContext(XSession())
+        # As an autostart entry's `exec 0<&- 1>&- 2>&-` would start it. A
+        # warning the bar writes must not go into its display connection.
+        bar = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" 0<&- 1>&- 2>&-', self.bar_path],
+                               cwd=logo_folder(session), env=dict(session.env, QT_LOGGING_RULES="*.debug=true"),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: bar.poll() is None and bar.kill())
+        window = wait_until(lambda: find_windows(session, pid=bar.pid), what="the bar's window")[0]
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: bar.poll() is not None or [w for w in find_windows(session, pid=bar.pid)
+                                                               if w != window],
+                             what="the empty-query message")
+        self.assertIsNone(bar.poll(), f"the bar ended with status {bar.returncode}")
+        for stream in range(3):
+            self.assertEqual(os.readlink(f"/proc/{bar.pid}/fd/{stream}"), "/dev/null")
         press_keys(session, "Return")
         wait_until(lambda: not message[0].is_mapped(), what="the message to close")
         window.click(*CLOSE_BUTTON)
