@@ -98,6 +98,8 @@ int main(int argc, char *argv[]) {
   vcl::Application->SetTitle(QStringLiteral("岩舟搜索引擎"));
   vcl::Application->CreateForm(Form1);
   vcl::Application->CreateForm(Form2);
-  instance.Listen([] { Form1->BringBack(); });
+  // A bar that started while this start was slow stays, and this one leaves.
+  if (!instance.Listen([] { Form1->BringBack(); }))
+    return 0;
   return vcl::Application->Run();
 }
