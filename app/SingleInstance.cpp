@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/RuntimeFolder.h"
+#include "platform/logging/Categories.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,7 +84,8 @@ SingleInstance::SingleInstance(const QString &display) {
 SingleInstance::~SingleInstance() = default;
 
 void SingleInstance::Unguarded(const QString &why) {
-  qWarning().noquote() << QStringLiteral("not kept to one bar per display: %1").arg(why);
+  qCWarning(logging::App).noquote()
+      << QStringLiteral("not kept to one bar per display: %1").arg(why);
   socketPath_.clear();
 }
 
