@@ -129,8 +129,8 @@ class SearchTest(BarTestCase):
 
 
 # The query box's limit in UTF-16 code units (search::kMaxQueryLength):
-# (128 KiB - 1 - 8 KiB launcher reserve - (7 + 253 + 64)) // 12.
-QUERY_LIMIT = (128 * 1024 - 1 - 8 * 1024 - (7 + 253 + 64)) // 12
+# (128 KiB - 1 - 8 KiB launcher reserve - (len("https://") + 253 + 64)) // 12.
+QUERY_LIMIT = (128 * 1024 - 1 - 8 * 1024 - (8 + 253 + 64)) // 12
 # A character outside code page 936: four GB18030 bytes in the address.
 OUTSIDE_CODE_PAGE = "\u00c0"
 OUTSIDE_CODE_PAGE_ENCODED = b"%810%868"

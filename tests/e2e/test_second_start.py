@@ -133,6 +133,42 @@ class GuardTest(TrayTestCase):
         with self.assertRaises(BlockingIOError):
             squatter.accept()
 
+    def test_a_slow_first_start_leaves_the_bar_that_started_meanwhile_alone(self):
+        session, env = self.session_with_folders()
+        socket_path = session.runtime_dir / f"yanzhou-search-_{session.display.lstrip(':')}"
+        lock = socket_path.with_name(socket_path.name + ".lock")
+        # The first start stopped between taking the start lock and
+        # listening, as a start slowed down by a loaded machine would be.
+        for _ in range(20):
+            first = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+            wait_until(lambda: lock.exists() or first.returncode is not None, interval=0.001,
+                       what="the first start to take the lock")
+            os.kill(first.pid, signal.SIGSTOP)
+            if not socket_path.exists():
+                break
+            os.kill(first.pid, signal.SIGKILL)
+            first.wait()
+            socket_path.unlink()
+            lock.unlink(missing_ok=True)
+        else:
+            self.skipTest("the first start always listened before it could be stopped")
+        self.addCleanup(lambda: first.running() and os.kill(first.pid, signal.SIGCONT))
+
+        # The second start waits its while for the lock, then starts.
+        second = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        window = second.wait_for_window(name=BAR_TITLE, timeout=30)
+        wait_until(socket_path.exists, what="the second bar to listen")
+
+        # The first comes to listen: it asks the bar that is there to come
+        # back and leaves, and that bar keeps its socket.
+        os.kill(first.pid, signal.SIGCONT)
+        self.assertEqual(first.wait(), 0, first.stderr)
+        self.assertTrue(second.running())
+        self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
+        third = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        self.assertEqual(third.wait(), 0, third.stderr)
+        self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
+
 
 if __name__ == "__main__":
     unittest.main()
