@@ -6,6 +6,8 @@
 #include "platform/text/Codepage936.h"
 #include "platform/vcl/Dialogs.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -43,15 +45,21 @@ void Complain(const QString &what) {
   qCWarning(logging::Shell).noquote() << what;
 }
 
-// The failure box: one at a time. A failure while one is open (another
-// search's launcher ending meanwhile) leaves only its line on stderr.
+// The failure box: one at a time. A failure told while one is open, or
+// already waiting in the event queue when it closes (other searches'
+// launchers that ended meanwhile), leaves only its line on stderr: the box
+// counts as open until the queue has come round once more.
 void TellUser(const QString &address, const QString &reason) {
   static bool boxOpen = false;
   if (boxOpen)
     return;
   boxOpen = true;
   vcl::ShowException(OpenFailureMessage(address, reason));
-  boxOpen = false;
+  if (QAbstractEventDispatcher *queue = QAbstractEventDispatcher::instance())
+    QMetaObject::invokeMethod(
+        queue, [] { boxOpen = false; }, Qt::QueuedConnection);
+  else
+    boxOpen = false;
 }
 
 void Fail(const LauncherFailure &failure, const QString &address, bool tellUser) {

@@ -24,7 +24,8 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // (that is watched from the event loop, never waited for), leaves one line
 // on stderr; with an owner window it is also told in a message box: the
 // application's title as caption, a stop icon, and the address and why it
-// could not be opened, in Chinese. Only one such box shows at a time.
+// could not be opened, in Chinese. Only one such box shows at a time; a
+// failure that comes while it is open only leaves its line.
 bool ShellExecuteA(WId owner, const char *operation, const char *file, const char *parameters,
                    const char *directory, int showCommand);
 
