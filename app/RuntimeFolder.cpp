@@ -1,5 +1,7 @@
 #include "app/RuntimeFolder.h"
 
+#include "platform/text/LocaleText.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,7 +14,7 @@ namespace app {
 namespace {
 
 QString Reason(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
+  return text::FromLocaleEncoding(std::strerror(error));
 }
 
 bool FitsIn(const QString &path, qsizetype longestPath) {
