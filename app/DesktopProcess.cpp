@@ -1,7 +1,10 @@
 #include "app/DesktopProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace app {
 namespace {
@@ -9,6 +12,19 @@ namespace {
 void NothingOnBrokenPipe(int /*signal*/) {}
 
 } // namespace
+
+void OpenClosedStandardStreams() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // The lowest free number is this one, since those below are open.
+    const int opened = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != stream) {
+      dup2(opened, stream);
+      close(opened);
+    }
+  }
+}
 
 void SettleIntoDesktop() {
   struct sigaction action {};

@@ -2,6 +2,13 @@
 
 namespace app {
 
+// Standard input, output or error that the program was started without
+// (`exec 2>&-` in a launcher's script) are opened on /dev/null. Otherwise
+// the next descriptor opened would take that number, the connection to the
+// display say, and a warning written to standard error would go into it.
+// Call first thing in main(), before anything opens a descriptor.
+void OpenClosedStandardStreams();
+
 // What a desktop program owes its surroundings, set up first thing in main()
 // (after the launch environment is remembered, which it leaves untouched):
 //

@@ -1,9 +1,20 @@
 #include "app/SingleInstance.h"
 
+#include "app/RuntimeFolder.h"
+#include "platform/logging/Categories.h"
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QScopeGuard>
+
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <xcb/xcb.h>
 
 namespace app {
 namespace {
@@ -11,27 +22,51 @@ namespace {
 constexpr int kStartLockWaitMs = 5000;
 constexpr int kAnswerWaitMs = 2000;
 
+// The longest path a local socket can have, without its terminating zero.
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+const QString kSocketPrefix = QStringLiteral("yanzhou-search-");
+
+bool IsSocket(const QString &path) {
+  struct stat status {};
+  return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 } // namespace
 
 QString SingleInstance::DisplayKey(const QString &display) {
-  const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-  if (colon < 0)
+  char *host = nullptr;
+  int number = 0;
+  int screen = 0;
+  if (display.isEmpty() ||
+      xcb_parse_display(display.toLocal8Bit().constData(), &host, &number, &screen) == 0)
     return QStringLiteral("none");
-  QString host = display.left(colon);
-  if (host == QLatin1String("unix"))
-    host.clear();
-  const QString number = display.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
-  QString key = host + QLatin1Char('_') + number;
+  QString name = QString::fromLocal8Bit(host);
+  std::free(host);
+  // No host, or "unix", is this machine's local socket.
+  if (name == QLatin1String("unix"))
+    name.clear();
   static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
-  key.replace(unsafe, QStringLiteral("-"));
-  return key;
+  name.replace(unsafe, QStringLiteral("-"));
+  return name + QLatin1Char('_') + QString::number(number);
+}
+
+QString SingleInstance::SocketName(const QString &display) {
+  const QString key = DisplayKey(display);
+  if (kSocketPrefix.size() + key.size() <= kLongestSocketName)
+    return kSocketPrefix + key;
+  const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+  return kSocketPrefix + QString::fromLatin1(hash.toHex().left(24));
 }
 
 SingleInstance::SingleInstance(const QString &display) {
-  // The runtime folder is the user's own (mode 0700); Qt makes one in the
-  // temporary folder when the session has none.
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  socketPath_ = QDir(folder).filePath(QStringLiteral("yanzhou-search-") + DisplayKey(display));
+  const QString name = SocketName(display);
+  const RuntimeFolder folder = PrivateRuntimeFolder(kLongestSocketPath - 1 - name.size());
+  if (folder.path.isEmpty()) {
+    Unguarded(folder.problem);
+    return;
+  }
+  socketPath_ = QDir(folder.path).filePath(name);
   // Two starts at once: the second waits until the first listens.
   startLock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
   if (!startLock_->tryLock(kStartLockWaitMs))
@@ -48,7 +83,15 @@ SingleInstance::SingleInstance(const QString &display) {
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::Unguarded(const QString &why) {
+  qCWarning(logging::App).noquote()
+      << QStringLiteral("not kept to one bar per display: %1").arg(why);
+  socketPath_.clear();
+}
+
 bool SingleInstance::AskRunningBarToComeBack() {
+  if (socketPath_.isEmpty())
+    return false;
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   if (!socket.waitForConnected(kAnswerWaitMs))
@@ -59,15 +102,28 @@ bool SingleInstance::AskRunningBarToComeBack() {
   return true;
 }
 
-void SingleInstance::Listen(std::function<void()> onLaterStart) {
+bool SingleInstance::Listen(std::function<void()> onLaterStart) {
   comeBack_ = std::move(onLaterStart);
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_.listen(socketPath_)) {
-    // Nobody answered on it: a bar that ended without closing it.
-    QLocalServer::removeServer(socketPath_);
-    server_.listen(socketPath_);
+  const auto releaseLock = qScopeGuard([this] { startLock_.reset(); });
+  if (socketPath_.isEmpty())
+    return true;
+  // No socket options: with any, the toolkit binds in a folder of its own
+  // and renames the socket into place, over whatever is there, a live
+  // bar's socket too. The folder keeps everyone else out already.
+  if (server_.listen(socketPath_))
+    return true;
+  // A bar that got here first while this start was slow: it stays.
+  if (AskRunningBarToComeBack())
+    return false;
+  if (!IsSocket(socketPath_)) {
+    Unguarded(QStringLiteral("%1 is in the way: %2").arg(socketPath_, server_.errorString()));
+    return true;
   }
-  startLock_.reset();
+  // Nobody answered on it: a bar that ended without closing it.
+  QLocalServer::removeServer(socketPath_);
+  if (!server_.listen(socketPath_))
+    Unguarded(QStringLiteral("cannot listen on %1: %2").arg(socketPath_, server_.errorString()));
+  return true;
 }
 
 } // namespace app

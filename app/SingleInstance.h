@@ -11,9 +11,14 @@
 namespace app {
 
 // One bar per user and display. The first start listens on a local socket in
-// the user's runtime folder, named after the display; a later start finds it
-// there, asks that bar to come back on screen and leaves. A socket left by a
-// bar that crashed answers no one and is replaced.
+// a folder only this user can reach (see PrivateRuntimeFolder), named after
+// the display; a later start finds it there, asks that bar to come back on
+// screen and leaves. A socket left by a bar that crashed answers no one and
+// is replaced; one that a live bar answers on never is.
+//
+// When there is no such folder, or something other than a socket is in the
+// way, the start says so on stderr and goes on unguarded: one bar still
+// starts.
 class SingleInstance : public QObject {
 public:
   // display: the X display the bar runs on (DISPLAY).
@@ -24,16 +29,28 @@ public:
   // asked to come back.
   bool AskRunningBarToComeBack();
 
-  // From now on a later start runs comeBack here.
-  void Listen(std::function<void()> comeBack);
+  // From now on a later start runs comeBack here. False when a bar that
+  // started meanwhile (while this start was slow to get here) answers on
+  // the socket: it has been asked to come back, and this start should
+  // leave.
+  bool Listen(std::function<void()> comeBack);
 
+  // Empty when unguarded.
   QString SocketPath() const { return socketPath_; }
 
-  // The socket's name part for a DISPLAY value: host and display number,
-  // without the screen ("unix:0.1" and ":0" are the same display).
+  // The display as the X library reads a DISPLAY value: its host and display
+  // number, without protocol or screen (":0.1", "unix:0" and "unix/:00" are
+  // the same display), with no path separator.
   static QString DisplayKey(const QString &display);
 
+  // The socket's file name for a DISPLAY value; a long one is hashed, so
+  // that the name is at most kLongestSocketName bytes.
+  static QString SocketName(const QString &display);
+  static constexpr qsizetype kLongestSocketName = 40;
+
 private:
+  void Unguarded(const QString &why);
+
   QString socketPath_;
   std::unique_ptr<QLockFile> startLock_;
   QLocalServer server_;

@@ -61,6 +61,7 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  app::OpenClosedStandardStreams();
   // Lines in a desktop's log name the program, then the category that
   // QT_LOGGING_RULES filters by; QT_MESSAGE_PATTERN still overrides this.
   qSetMessagePattern(
@@ -97,6 +98,8 @@ int main(int argc, char *argv[]) {
   vcl::Application->SetTitle(QStringLiteral("岩舟搜索引擎"));
   vcl::Application->CreateForm(Form1);
   vcl::Application->CreateForm(Form2);
-  instance.Listen([] { Form1->BringBack(); });
+  // A bar that started while this start was slow stays, and this one leaves.
+  if (!instance.Listen([] { Form1->BringBack(); }))
+    return 0;
   return vcl::Application->Run();
 }

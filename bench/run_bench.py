@@ -46,7 +46,7 @@ BAR_HEIGHT = 50
 HIDDEN_TOP = -46  # where the bar rests once slid up from top 0
 
 QUERY = "天气"
-BAIDU_ADDRESS = "http://www.baidu.com/baidu?word=%CC%EC%C6%F8"
+BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8"
 ABOUT_CAPTION = "关于岩舟"
 
 # The eleven engine names, fed to dmenu and rofi as their menu.

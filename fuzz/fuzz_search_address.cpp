@@ -88,10 +88,10 @@ void CheckAddressRule(std::string_view engineText, std::string_view query) {
   const auto *address = std::get_if<search::Address>(&outcome);
   Require(address != nullptr, "known engine and a query give an Address");
 
-  const std::string start =
-      "http://" + std::string(engine->host) + std::string(engine->queryPrefix);
+  const std::string start = std::string(engine->scheme) + "://" + std::string(engine->host) +
+                            std::string(engine->queryPrefix);
   const std::string_view text = address->text;
-  Require(text.starts_with(start), "address starts with http://, the host and the prefix");
+  Require(text.starts_with(start), "address starts with the scheme, the host and the prefix");
   Require(std::ranges::all_of(text, [](char c) { return c > ' ' && c < 0x7F; }),
           "address holds only printable ASCII without blanks");
   const std::optional<std::string> decoded = PercentDecode(text.substr(start.size()));

@@ -11,7 +11,7 @@ declare -A groups=(
   # xrandr (x11-xserver-utils) changes a test screen's size.
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev
           xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps x11-xserver-utils
-          xdg-utils imagemagick chromium python3 dbus-x11
+          xdg-utils imagemagick chromium openssl python3 dbus-x11
           desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
   # The benchmarks also build against GoogleTest (the release preset has the
   # tests), watch windows through DAMAGE and XTEST, and run the programs on a

@@ -12,7 +12,7 @@ constexpr bool IsUnreserved(unsigned char byte) {
          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
-constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kSchemeSeparator = "://";
 
 } // namespace
 
@@ -42,9 +42,12 @@ SearchOutcome ComposeSearchAddress(std::string_view engineText, std::string_view
     return NoEngine{};
 
   std::string address;
-  address.reserve(kScheme.size() + engine->host.size() + engine->queryPrefix.size() +
-                  queryText.size() * 3);
-  address.append(kScheme).append(engine->host).append(engine->queryPrefix);
+  address.reserve(engine->scheme.size() + kSchemeSeparator.size() + engine->host.size() +
+                  engine->queryPrefix.size() + queryText.size() * 3);
+  address.append(engine->scheme)
+      .append(kSchemeSeparator)
+      .append(engine->host)
+      .append(engine->queryPrefix);
   address += PercentEncode(queryText);
   return Address{std::move(address)};
 }

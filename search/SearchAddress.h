@@ -9,7 +9,8 @@
 
 namespace search {
 
-// The address to open: "http://" + host + prefix + the percent-encoded query.
+// The address to open: the engine's scheme ("https" unless configured
+// otherwise) + "://" + host + prefix + the percent-encoded query.
 struct Address {
   std::string text;
   bool operator==(const Address &) const = default;
@@ -24,16 +25,17 @@ struct NoEngine {
 // The longest query the query box takes, in UTF-16 code units as the box
 // counts them. Whatever they are, the address made of them is handed on as
 // one program argument, which Linux caps at 128 KiB with its terminator:
-// "http://", the longest host and prefix an engine may have, and up to four
+// the longest scheme, host and prefix an engine may have, and up to four
 // code page 936 (or GB18030) bytes per code unit, each written "%XX"; with
 // room to spare for a launcher that puts the address into a longer argument
 // of the browser's command.
 inline constexpr std::size_t kMaxArgumentBytes = 128 * 1024 - 1;
 inline constexpr std::size_t kLauncherArgumentReserve = 8 * 1024;
 inline constexpr std::size_t kMaxAddressBytesPerQueryUnit = 4 * 3;
-inline constexpr int kMaxQueryLength = static_cast<int>(
-    (kMaxArgumentBytes - kLauncherArgumentReserve - (7 + kMaxHostLength + kMaxQueryPrefixLength)) /
-    kMaxAddressBytesPerQueryUnit);
+inline constexpr int kMaxQueryLength =
+    static_cast<int>((kMaxArgumentBytes - kLauncherArgumentReserve -
+                      (kMaxSchemeLength + 3 + kMaxHostLength + kMaxQueryPrefixLength)) /
+                     kMaxAddressBytesPerQueryUnit);
 
 using SearchOutcome = std::variant<Address, EmptyQuery, NoEngine>;
 

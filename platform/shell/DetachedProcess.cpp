@@ -1,17 +1,10 @@
 #include "platform/shell/DetachedProcess.h"
 
-#include <QAbstractEventDispatcher>
-#include <QSocketNotifier>
-#include <QThread>
-
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -30,9 +23,11 @@ public:
     posix_spawnattr_destroy(&attributes_);
   }
 
-  // A session of its own, stdin from /dev/null, descriptors above stderr
-  // closed, and the signal state of a freshly started program (an ignored
-  // SIGPIPE of ours would otherwise pass through exec).
+  // A session of its own, descriptors above stderr closed, stdin from
+  // /dev/null, and the signal state of a freshly started program (an
+  // ignored SIGPIPE of ours would otherwise pass through exec). Closing
+  // comes first, so that /dev/null opens even when this process has used
+  // up its descriptors.
   int Detach() {
     sigset_t all;
     sigset_t none;
@@ -45,10 +40,9 @@ public:
       return error;
     if (const int error = posix_spawnattr_setsigmask(&attributes_, &none))
       return error;
-    if (const int error =
-            posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0))
+    if (const int error = posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1))
       return error;
-    return posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+    return posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
 
   const posix_spawnattr_t *Attributes() const { return &attributes_; }
@@ -71,46 +65,10 @@ std::vector<char *> PointersTo(const std::vector<std::string> &strings, const st
   return pointers;
 }
 
-void WaitInAThread(pid_t child) {
-  std::thread([child] {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
-
-// Reaps the child when its process descriptor turns readable, which it does
-// once the child has ended.
-void ReapFromEventLoop(pid_t child, int pidfd) {
-  auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, child, pidfd] {
-    if (waitpid(child, nullptr, WNOHANG) == 0)
-      return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    close(pidfd);
-  });
-}
-
-// A descriptor that turns readable when the child ends (Linux 5.3), or -1.
-// Called directly: glibc 2.36's <sys/pidfd.h> cannot be included from C++.
-int ProcessDescriptor(pid_t child) {
-  return static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-}
-
-void Reap(pid_t child) {
-  const int pidfd = QAbstractEventDispatcher::instance(QThread::currentThread()) != nullptr
-                        ? ProcessDescriptor(child)
-                        : -1;
-  if (pidfd >= 0)
-    ReapFromEventLoop(child, pidfd);
-  else
-    WaitInAThread(child);
-}
-
 } // namespace
 
 int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments,
-                         const std::vector<std::string> &environment) {
+                         const std::vector<std::string> &environment, ExitObserver onExit) {
   SpawnSettings settings;
   if (const int error = settings.Detach())
     return error;
@@ -120,7 +78,7 @@ int StartDetachedProcess(const std::string &program, const std::vector<std::stri
   if (const int error = posix_spawnp(&child, program.c_str(), settings.Actions(),
                                      settings.Attributes(), argv.data(), envp.data()))
     return error;
-  Reap(child);
+  ReapWhenEnded(child, std::move(onExit));
   return 0;
 }
 

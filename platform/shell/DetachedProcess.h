@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/shell/ChildReaper.h"
+
 #include <string>
 #include <vector>
 
@@ -14,11 +16,11 @@ namespace shell {
 // error, default signal dispositions and an empty signal mask. It is started
 // with vfork semantics: nothing of this process is copied.
 //
-// The child is reaped as soon as it ends, from the event loop of the thread
-// that started it, without blocking; with no event loop running, by a
-// thread that waits for it. Returns 0, or the errno that kept it from
-// starting (ENOENT: the program is not on PATH).
+// The child is reaped as soon as it ends, without blocking, and onExit is
+// then told how it ended (see ReapWhenEnded). Returns 0, or the errno that
+// kept it from starting (ENOENT: the program is not on PATH; EACCES: not
+// executable, or a folder; ENOEXEC: not a program nor a script with "#!").
 int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments,
-                         const std::vector<std::string> &environment);
+                         const std::vector<std::string> &environment, ExitObserver onExit = {});
 
 } // namespace shell

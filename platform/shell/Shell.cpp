@@ -2,10 +2,12 @@
 
 #include "platform/logging/Categories.h"
 #include "platform/shell/DetachedProcess.h"
+#include "platform/shell/LauncherFailure.h"
 #include "platform/text/Codepage936.h"
+#include "platform/vcl/Dialogs.h"
 
-#include <cerrno>
-#include <cstring>
+#include <QAbstractEventDispatcher>
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -43,15 +45,39 @@ void Complain(const QString &what) {
   qCWarning(logging::Shell).noquote() << what;
 }
 
-bool StartLauncher(const QString &address) {
+// The failure box: one at a time. A failure told while one is open, or
+// already waiting in the event queue when it closes (other searches'
+// launchers that ended meanwhile), leaves only its line on stderr: the box
+// counts as open until the queue has come round once more.
+void TellUser(const QString &address, const QString &reason) {
+  static bool boxOpen = false;
+  if (boxOpen)
+    return;
+  boxOpen = true;
+  vcl::ShowException(OpenFailureMessage(address, reason));
+  if (QAbstractEventDispatcher *queue = QAbstractEventDispatcher::instance())
+    QMetaObject::invokeMethod(
+        queue, [] { boxOpen = false; }, Qt::QueuedConnection);
+  else
+    boxOpen = false;
+}
+
+void Fail(const LauncherFailure &failure, const QString &address, bool tellUser) {
+  Complain(failure.logLine);
+  if (tellUser)
+    TellUser(address, failure.reason);
+}
+
+bool StartLauncher(const QString &address, bool tellUser) {
   static const std::string kLauncher = "xdg-open";
-  const int error = StartDetachedProcess(kLauncher, {address.toStdString()}, *LaunchEnvironment());
-  if (error == ENOENT)
-    Complain(
-        QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address));
-  else if (error != 0)
-    Complain(QStringLiteral("cannot start xdg-open: %1")
-                 .arg(QString::fromLocal8Bit(std::strerror(error))));
+  const int error =
+      StartDetachedProcess(kLauncher, {address.toStdString()}, *LaunchEnvironment(),
+                           [address, tellUser](int waitStatus) {
+                             if (const auto failure = ExitFailure(address, waitStatus))
+                               Fail(*failure, address, tellUser);
+                           });
+  if (error != 0)
+    Fail(StartFailure(address, error), address, tellUser);
   return error == 0;
 }
 
@@ -67,7 +93,7 @@ void RememberLaunchEnvironment() {
 OverrideLauncher::OverrideLauncher(Launcher launcher)
     : ScopedHook(TestLauncher(), std::move(launcher)) {}
 
-bool ShellExecuteA(WId /*owner*/, const char * /*operation*/, const char *file,
+bool ShellExecuteA(WId owner, const char * /*operation*/, const char *file,
                    const char * /*parameters*/, const char * /*directory*/, int /*showCommand*/) {
   if (file == nullptr || *file == '\0')
     return false;
@@ -83,7 +109,7 @@ bool ShellExecuteA(WId /*owner*/, const char * /*operation*/, const char *file,
   if (TestLauncher())
     return TestLauncher()(QStringLiteral("xdg-open"), {address},
                           ToProcessEnvironment(*LaunchEnvironment()));
-  return StartLauncher(address);
+  return StartLauncher(address, owner != 0);
 }
 
 } // namespace shell

@@ -1660,3 +1660,38 @@ def kill_panel(session, name):
     kill_service(session, name)
     wait_until(lambda: not bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER),
                what=f"{name}'s watcher to leave the session bus")
+
+
+# ------------------------------------------------------- loopback over TLS
+
+class LoopbackHTTPSServer(LoopbackHTTPServer):
+    """LoopbackHTTPServer behind TLS, with a throwaway self-signed
+    certificate (made by openssl), for addresses that use https."""
+
+    def __init__(self):
+        require_programs("openssl")
+        self._folder = Path(tempfile.mkdtemp(prefix="yz-e2e-tls-"))
+        key, certificate = self._folder / "key.pem", self._folder / "certificate.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=loopback", "-keyout", str(key), "-out", str(certificate)],
+                       check=True, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        super().__init__()
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        # The same descriptor the serving thread waits on; nothing has
+        # connected yet, since no handler knows the port.
+        self._server.socket = context.wrap_socket(self._server.socket, server_side=True)
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self._folder, ignore_errors=True)
+
+
+def register_https_url_handler(session, server, hosts):
+    """register_url_handler's chromium kind for a LoopbackHTTPSServer: the
+    browser also takes the server's self-signed certificate."""
+    handler = register_url_handler(session, "chromium", server=server, hosts=hosts)
+    script = handler.script.read_text()
+    handler.script.write_text(script.replace("'--dump-dom'", "'--dump-dom', '--ignore-certificate-errors'"))
+    return handler

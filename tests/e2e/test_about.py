@@ -141,7 +141,7 @@ class MissingLogoTest(unittest.TestCase):
         window.click(170, 30)
         type_text(session, "x")
         window.click(304, 30)
-        self.assertEqual([r.args for r in handler.wait_for_records(1)], [[b"http://www.baidu.com/baidu?word=x"]])
+        self.assertEqual([r.args for r in handler.wait_for_records(1)], [[b"https://www.baidu.com/baidu?word=x"]])
 
     def test_both_logos_are_found_in_the_current_directory(self):
         session, bar, window, folder = self.start(logo_folder)

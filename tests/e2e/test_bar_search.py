@@ -6,9 +6,9 @@ import subprocess
 import unittest
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPServer, PngImage, Rect, XSession, find_windows, logo_folder,
-    mouse_down, mouse_up, press_keys, register_url_handler, require_bar, require_programs, run_app,
-    screenshot, screenshot_dir, type_text, wait_until)
+    WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, XSession, find_windows, logo_folder,
+    mouse_down, mouse_up, press_keys, register_https_url_handler, register_url_handler, require_bar,
+    require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
 
 # Client coordinates of the bar's parts.
 EDIT1 = (170, 30)
@@ -19,7 +19,7 @@ LABEL = (60, 7)
 BARE_BACKGROUND = (220, 46)
 
 QUERY = "天气&#+ x"
-BAIDU_ADDRESS = "http://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"
+BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"
 BAIDU_REQUEST_LINE = b"GET /baidu?word=%CC%EC%C6%F8%26%23%2B%20x HTTP/1.1"
 
 
@@ -117,24 +117,24 @@ class SearchTest(BarTestCase):
         # Had the empty query launched anything, its record would come first.
         self.search(session, window, "x")
         records = handler.wait_for_records(1)
-        self.assertEqual([r.args for r in records], [[b"http://www.baidu.com/baidu?word=x"]])
+        self.assertEqual([r.args for r in records], [[b"https://www.baidu.com/baidu?word=x"]])
 
     def test_search_reaches_a_real_browser_as_the_exact_request_line(self):
         session, bar, window = self.start_bar()
-        server = self.enterContext(LoopbackHTTPServer())
-        register_url_handler(session, "chromium", server=server, hosts=["www.baidu.com"])
+        server = self.enterContext(LoopbackHTTPSServer())
+        register_https_url_handler(session, server, hosts=["www.baidu.com"])
         self.search(session, window, QUERY)
         lines = server.wait_for_requests(1, timeout=90)
         self.assertEqual(lines[0], BAIDU_REQUEST_LINE)
 
 
 # The query box's limit in UTF-16 code units (search::kMaxQueryLength):
-# (128 KiB - 1 - 8 KiB launcher reserve - (7 + 253 + 64)) // 12.
-QUERY_LIMIT = (128 * 1024 - 1 - 8 * 1024 - (7 + 253 + 64)) // 12
+# (128 KiB - 1 - 8 KiB launcher reserve - (len("https://") + 253 + 64)) // 12.
+QUERY_LIMIT = (128 * 1024 - 1 - 8 * 1024 - (8 + 253 + 64)) // 12
 # A character outside code page 936: four GB18030 bytes in the address.
 OUTSIDE_CODE_PAGE = "\u00c0"
 OUTSIDE_CODE_PAGE_ENCODED = b"%810%868"
-BAIDU_PREFIX = b"http://www.baidu.com/baidu?word="
+BAIDU_PREFIX = b"https://www.baidu.com/baidu?word="
 
 
 class HugePasteTest(BarTestCase):

@@ -1,8 +1,11 @@
 """The bar as a process among others on a real X server: standard error
-handed to a pipe nobody reads, and a session with no session bus.
+handed to a pipe nobody reads, started with no standard streams at all,
+launchers that keep running under a low descriptor limit, and a session
+with no session bus.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
 import os
+import signal
 import subprocess
 import unittest
 
@@ -51,6 +54,67 @@ class ProcessTest(unittest.TestCase):
         window.click(*CLOSE_BUTTON)
         self.assertEqual(bar.wait(30), 0)
 
+    def test_started_with_standard_streams_closed_they_are_dev_null_and_it_answers(self):
+        session = self.enterContext(XSession())
+        # As an autostart entry's `exec 0<&- 1>&- 2>&-` would start it. A
+        # warning the bar writes must not go into its display connection.
+        bar = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" 0<&- 1>&- 2>&-', self.bar_path],
+                               cwd=logo_folder(session), env=dict(session.env, QT_LOGGING_RULES="*.debug=true"),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: bar.poll() is None and bar.kill())
+        window = wait_until(lambda: find_windows(session, pid=bar.pid), what="the bar's window")[0]
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: bar.poll() is not None or [w for w in find_windows(session, pid=bar.pid)
+                                                               if w != window],
+                             what="the empty-query message")
+        self.assertIsNone(bar.poll(), f"the bar ended with status {bar.returncode}")
+        for stream in range(3):
+            self.assertEqual(os.readlink(f"/proc/{bar.pid}/fd/{stream}"), "/dev/null")
+        press_keys(session, "Return")
+        wait_until(lambda: not message[0].is_mapped(), what="the message to close")
+        window.click(*CLOSE_BUTTON)
+        self.assertEqual(bar.wait(30), 0)
+
+    def test_many_launchers_a_browser_keeps_running_neither_freeze_it_nor_leave_zombies(self):
+        session = self.enterContext(XSession())
+        programs = session.tmp / "programs"
+        programs.mkdir()
+        started = session.tmp / "started"
+        started.mkdir()
+        # As xdg-open stays while the browser it started runs.
+        launcher = programs / "xdg-open"
+        launcher.write_text(f'#!/bin/sh\n: > "{started}/$$"\nexec sleep 600\n')
+        launcher.chmod(0o755)
+        limit = 64
+        bar = run_app(session, "prlimit", cwd=logo_folder(session),
+                      extra_env={"PATH": f"{programs}:{os.environ['PATH']}"},
+                      args=[f"--nofile={limit}:{limit}", "--", self.bar_path])
+        window = bar.wait_for_window()
+        window.click(*EDIT1)
+        type_text(session, "x")
+        searches = limit + 16
+        for _ in range(searches):
+            window.click(*SEARCH_BUTTON)
+        wait_until(lambda: len(list(started.iterdir())) == searches, timeout=60,
+                   what=f"{searches} launchers running")
+        self.assertLess(len(os.listdir(f"/proc/{bar.pid}/fd")), limit)
+
+        # It answers: the empty-query message comes up and goes.
+        window.click(*EDIT1)
+        press_keys(session, "BackSpace")
+        window.click(*SEARCH_BUTTON)
+        message = wait_until(lambda: [w for w in bar.windows() if w != window], what="the empty-query message")
+        press_keys(session, "Return")
+        wait_until(lambda: not message[0].is_mapped(), what="the message to close")
+
+        launchers = _children(bar.pid)
+        self.assertEqual(len(launchers), searches)
+        for pid in launchers:
+            os.kill(pid, signal.SIGTERM)
+        # Zombies are children too: none is left once they have ended.
+        wait_until(lambda: not _children(bar.pid), timeout=30, what="every launcher reaped")
+        self.assertTrue(bar.running())
+
     def test_without_a_session_bus_nothing_outlives_the_bar(self):
         session = self.enterContext(XSession())
         self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.env)
@@ -71,6 +135,22 @@ class ProcessTest(unittest.TestCase):
             wait_until(lambda: not left_behind(), timeout=10, what="the bar's processes to end")
         except WaitTimeout:
             self.fail(f"still running after the bar ended: {left_behind()}")
+
+
+def _children(parent):
+    """The processes whose parent is `parent`, zombies included."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as file:
+                fields = file.read().rsplit(b")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == parent:
+            children.append(int(entry))
+    return children
 
 
 def _command_line(pid):

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +97,48 @@ TEST_F(DesktopProcessTest, NoSessionBusIsAutolaunchedAndLaunchedProgramsNeverSee
     EXPECT_EQ(launched.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
               QString::fromLatin1(start == nullptr ? "" : start));
     EXPECT_EQ(launched.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), start != nullptr);
+  }
+}
+
+// Run in a child, which exits with 0 when all went as it should, else with
+// the number of the first standard stream that is wrong.
+int StandardStreamsOpenedAfterClosing(const std::vector<int> &closed) {
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const int stream : closed)
+      close(stream);
+    app::OpenClosedStandardStreams();
+    // A descriptor opened now no longer lands on a standard stream.
+    if (open("/dev/null", O_RDONLY) <= STDERR_FILENO)
+      _exit(10);
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+      char path[PATH_MAX] = {};
+      const std::string link = "/proc/self/fd/" + std::to_string(stream);
+      const bool wasClosed = std::find(closed.begin(), closed.end(), stream) != closed.end();
+      if (readlink(link.c_str(), path, sizeof path - 1) < 0)
+        _exit(20 + stream);
+      if (wasClosed && std::string(path) != "/dev/null")
+        _exit(30 + stream);
+      const int mode = fcntl(stream, F_GETFL) & O_ACCMODE;
+      if (wasClosed && mode != (stream == STDIN_FILENO ? O_RDONLY : O_WRONLY))
+        _exit(40 + stream);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StandardStreams, ClosedOnesAreOpenedOnDevNullAndOpenOnesKept) {
+  const std::vector<std::vector<int>> cases = {{},
+                                               {STDERR_FILENO},
+                                               {STDIN_FILENO},
+                                               {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+                                               {STDOUT_FILENO, STDERR_FILENO}};
+  for (const auto &closed : cases) {
+    SCOPED_TRACE(testing::PrintToString(closed));
+    EXPECT_EQ(StandardStreamsOpenedAfterClosing(closed), 0);
   }
 }
 

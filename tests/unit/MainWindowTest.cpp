@@ -132,7 +132,7 @@ private slots:
     const auto &yahoo = search::SearchEngines[7];
     QCOMPARE(
         launches[0].arguments,
-        QStringList{QStringLiteral("http://%1%2a%20b%26c")
+        QStringList{QStringLiteral("https://%1%2a%20b%26c")
                         .arg(QString::fromLatin1(yahoo.host.data(), qsizetype(yahoo.host.size())),
                              QString::fromLatin1(yahoo.queryPrefix.data(),
                                                  qsizetype(yahoo.queryPrefix.size())))});
@@ -209,7 +209,7 @@ private slots:
     const auto &baidu = search::SearchEngines[0];
     const QString encoded = QStringLiteral("%810%868"); // U+00C0: GB18030 81 30 86 38
     QCOMPARE(launches[0].arguments,
-             QStringList{QStringLiteral("http://") +
+             QStringList{QStringLiteral("https://") +
                          QString::fromLatin1(baidu.host.data(), qsizetype(baidu.host.size())) +
                          QString::fromLatin1(baidu.queryPrefix.data(),
                                              qsizetype(baidu.queryPrefix.size())) +

@@ -103,19 +103,40 @@ TEST(DisplayPlatform, WaylandSessionsRunThroughXWaylandUnlessTheUserChose) {
   }
 }
 
-TEST(SingleInstance, OneSocketPerDisplayWhateverTheScreen) {
+// As the X library reads DISPLAY: host and display number.
+TEST(SingleInstance, OneSocketPerDisplayWhateverTheScreenProtocolOrLeadingZeros) {
   const std::pair<const char *, const char *> cases[] = {
       {":0", "_0"},
       {":0.1", "_0"},
       {"unix:0", "_0"},
       {":12", "_12"},
+      {":50", "_50"},
+      {":050", "_50"},
+      {"unix/:50", "_50"},
+      {"unix:050.0", "_50"},
       {"localhost:10.0", "localhost_10"},
-      {"host/unix:3", "host-unix_3"}, // no path separator in the name
+      {"tcp/localhost:10", "localhost_10"},
+      {"host/unix:3", "_3"}, // a protocol "host" over the local socket
+      {"::1:5", "--1_5"},    // no path separator or colon in the name
       {"", "none"},
+      {"no display", "none"},
+      {":x", "none"},
   };
   for (const auto &[display, key] : cases)
     EXPECT_EQ(app::SingleInstance::DisplayKey(QString::fromUtf8(display)).toStdString(), key)
         << display;
+}
+
+TEST(SingleInstance, ALongDisplayNameIsHashedIntoAShortSocketName) {
+  const QString shortName = app::SingleInstance::SocketName(QStringLiteral(":50"));
+  EXPECT_EQ(shortName, QStringLiteral("yanzhou-search-_50"));
+  const QString host(200, QLatin1Char('h'));
+  const QString longName = app::SingleInstance::SocketName(host + QStringLiteral(":1"));
+  const QString otherName = app::SingleInstance::SocketName(host + QStringLiteral(":2"));
+  EXPECT_LE(longName.size(), app::SingleInstance::kLongestSocketName);
+  EXPECT_TRUE(longName.startsWith(QStringLiteral("yanzhou-search-")));
+  EXPECT_NE(longName, otherName);
+  EXPECT_EQ(longName, app::SingleInstance::SocketName(host + QStringLiteral(":1.3")));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +28,8 @@ const std::string kYahooGlobal = "\xD1\xC5\xBB\xA2\xC8\xAB\xC7\xF2"; // 雅虎�
 std::string AddressFor(std::string_view displayName, const std::string &encodedQuery) {
   for (const auto &engine : SearchEngines)
     if (engine.displayName == displayName)
-      return "http://" + std::string(engine.host) + std::string(engine.queryPrefix) + encodedQuery;
+      return std::string(engine.scheme) + "://" + std::string(engine.host) +
+             std::string(engine.queryPrefix) + encodedQuery;
   ADD_FAILURE() << "no engine named " << displayName;
   return {};
 }
@@ -61,16 +64,42 @@ TEST(ComposeSearchAddress, FollowsTheAddressRule) {
   }
 }
 
-TEST(ComposeSearchAddress, TableHoldsElevenEnginesWithTheirPrefixes) {
-  ASSERT_EQ(SearchEngines.size(), 11U);
-  EXPECT_EQ(SearchEngines[0].displayName, kBaidu);
-  EXPECT_EQ(SearchEngines[2].displayName, "WiseUut");
-  EXPECT_EQ(SearchEngines[10].queryPrefix, "/result.php?ct=0&tn=21cn&lm=0&sr=2&si=all&word=");
+// The table as built by default, row by row: display name (code page 936
+// bytes), scheme, host and path and query prefix.
+TEST(SearchEngines, HoldsTheElevenEnginesInTheEngineBoxOrder) {
+  const struct {
+    std::string_view displayName, scheme, host, queryPrefix;
+  } expected[] = {
+      {"\xB0\xD9\xB6\xC8", "https", "www.baidu.com", "/baidu?word="},
+      {"google", "https", "www.google.com", "/search?q="},
+      {"WiseUut", "https", "www.wisenut.com", "/search/query.dll?q="},
+      {"\xD0\xC2\xC0\xCB", "https", "search.sina.com.cn", "/cgi-bin/search/search.cgi?_searchkey="},
+      {"\xCD\xF8\xD2\xD7", "https", "search.163.com", "/psearch.php?q="},
+      {"\xCB\xD1\xBA\xFC", "https", "search.sohu.com", "/cgi-bin/pagesearch.cgi?word="},
+      {"\xD6\xD0\xCE\xC4\xD1\xC5\xBB\xA2", "https", "cn.search.yahoo.com", "/search/web_cn?p="},
+      {"\xD1\xC5\xBB\xA2\xC8\xAB\xC7\xF2", "https", "search.yahoo.com", "/search?p="},
+      {"\xCC\xEC\xCD\xF8\xCB\xD1\xCB\xF7", "https", "e.pku.edu.cn", "/cgi-bin/allsearch?word="},
+      {"alexa", "https", "www.alexa.com", "/search?q="},
+      {"21CN", "https", "search.21cn.com", "/result.php?ct=0&tn=21cn&lm=0&sr=2&si=all&word="},
+  };
+  ASSERT_EQ(SearchEngines.size(), std::size(expected));
+  for (std::size_t row = 0; row < std::size(expected); ++row) {
+    SCOPED_TRACE(row + 1);
+    EXPECT_EQ(SearchEngines[row].displayName, expected[row].displayName);
+    EXPECT_EQ(SearchEngines[row].scheme, expected[row].scheme);
+    EXPECT_EQ(SearchEngines[row].host, expected[row].host);
+    EXPECT_EQ(SearchEngines[row].queryPrefix, expected[row].queryPrefix);
+  }
+}
+
+TEST(ComposeSearchAddress, EveryEngineIsReachedOverHttpsThroughItsOwnName) {
   for (const auto &engine : SearchEngines) {
-    EXPECT_FALSE(engine.host.empty());
-    EXPECT_EQ(engine.queryPrefix.back(), '=') << engine.queryPrefix;
-    // Every engine is reachable through its own display name.
-    EXPECT_TRUE(std::holds_alternative<Address>(ComposeSearchAddress(engine.displayName, "q")));
+    SCOPED_TRACE(engine.host);
+    const auto outcome = ComposeSearchAddress(engine.displayName, "q");
+    const auto *address = std::get_if<Address>(&outcome);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text,
+              "https://" + std::string(engine.host) + std::string(engine.queryPrefix) + "q");
   }
 }
 
@@ -112,7 +141,8 @@ TEST(QueryLimit, AnyQueryAtTheLimitMakesAnAddressALauncherCanPassOn) {
       {"emoji, a surrogate pair", QStringLiteral("\U0001F600")},
       {"tag character", QStringLiteral("\U000E0041")},
   };
-  constexpr std::size_t kLongestHead = 7 + search::kMaxHostLength + search::kMaxQueryPrefixLength;
+  constexpr std::size_t kLongestHead =
+      search::kMaxSchemeLength + 3 + search::kMaxHostLength + search::kMaxQueryPrefixLength;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const QString query = c.unit.repeated(search::kMaxQueryLength / c.unit.size());
@@ -123,7 +153,8 @@ TEST(QueryLimit, AnyQueryAtTheLimitMakesAnAddressALauncherCanPassOn) {
       const auto outcome = ComposeSearchAddress(engine.displayName, text::ToCp936(query));
       const auto *address = std::get_if<Address>(&outcome);
       ASSERT_NE(address, nullptr);
-      const std::size_t head = 7 + engine.host.size() + engine.queryPrefix.size();
+      const std::size_t head =
+          engine.scheme.size() + 3 + engine.host.size() + engine.queryPrefix.size();
       EXPECT_LE(address->text.size() - head + kLongestHead + search::kLauncherArgumentReserve,
                 search::kMaxArgumentBytes);
     }

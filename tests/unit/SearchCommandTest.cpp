@@ -60,7 +60,7 @@ TEST(SearchCommand, OpensOneAddressForAKnownEngine) {
   search::RunSearchCommand(bar);
   EXPECT_TRUE(bar.messages.empty());
   ASSERT_EQ(bar.opened.size(), 1U);
-  EXPECT_EQ(bar.opened[0], "http://" + HostOf("\xD1\xC5\xBB\xA2\xC8\xAB\xC7\xF2") + "/search?p=x");
+  EXPECT_EQ(bar.opened[0], "https://" + HostOf("\xD1\xC5\xBB\xA2\xC8\xAB\xC7\xF2") + "/search?p=x");
 }
 
 TEST(SearchCommand, ChineseQueryGoesOutAsEncodedCodePageBytes) {
@@ -68,7 +68,7 @@ TEST(SearchCommand, ChineseQueryGoesOutAsEncodedCodePageBytes) {
   search::RunSearchCommand(bar);
   ASSERT_EQ(bar.opened.size(), 1U);
   EXPECT_EQ(bar.opened[0],
-            "http://" + HostOf("\xB0\xD9\xB6\xC8") + "/baidu?word=%CC%EC%C6%F8%20C%2B%2B");
+            "https://" + HostOf("\xB0\xD9\xB6\xC8") + "/baidu?word=%CC%EC%C6%F8%20C%2B%2B");
 }
 
 } // namespace

@@ -1,0 +1,214 @@
+// One bar per display: where its socket goes and what it does when the
+// place is taken. Each case runs in a temporary folder standing in for the
+// user's runtime and temporary folders.
+#include "app/SingleInstance.h"
+#include "app/RuntimeFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kAnotherUser = 65534; // nobody
+
+// A socket file nobody listens on, as a bar that was killed leaves it.
+bool LeaveDeadSocket(const QString &path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  std::copy(name.begin(), name.end(), address.sun_path);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+bool MakeFolder(const QString &path, mode_t mode) {
+  return mkdir(QFile::encodeName(path).constData(), mode) == 0 &&
+         chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+} // namespace
+
+class SingleInstanceTest : public QObject {
+  Q_OBJECT
+
+private:
+  QTemporaryDir folder;
+  QString Runtime() const { return folder.filePath(QStringLiteral("runtime")); }
+  QString Temporary() const { return folder.filePath(QStringLiteral("tmp")); }
+  QString Fallback() const {
+    return Temporary() + QStringLiteral("/yanzhou-search-%1").arg(getuid());
+  }
+
+private slots:
+  void init() {
+    QVERIFY(folder.isValid());
+    QVERIFY(MakeFolder(Runtime(), 0700));
+    QVERIFY(MakeFolder(Temporary(), 0700));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Runtime()));
+    qputenv("TMPDIR", QFile::encodeName(Temporary()));
+  }
+
+  void cleanup() {
+    chmod(QFile::encodeName(Runtime()).constData(), 0700);
+    QDir(Runtime()).removeRecursively();
+    QDir(Temporary()).removeRecursively();
+  }
+
+  void theRuntimeFolderIsUsedWhenItIsPrivate() {
+    const app::RuntimeFolder chosen = app::PrivateRuntimeFolder(100);
+    QCOMPARE(chosen.path, Runtime());
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QCOMPARE(instance.SocketPath(), Runtime() + QStringLiteral("/yanzhou-search-_50"));
+  }
+
+  void whatIsNotAPrivateFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("anotherOwner");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("open to the group") << "open" << 0750 << false << "has mode 0750, not 0700";
+    QTest::newRow("not writable") << "readonly" << 0500 << false << "has mode 0500, not 0700";
+    QTest::newRow("another user's") << "theirs" << 0700 << true << "belongs to another user";
+    QTest::newRow("a file") << "file" << -1 << false << "is not a folder";
+    QTest::newRow("a symbolic link") << "link" << -2 << false << "is not a folder";
+    QTest::newRow("relative") << "" << -3 << false << "is not an absolute path";
+  }
+
+  void whatIsNotAPrivateFolder() {
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(bool, anotherOwner);
+    QFETCH(QString, problem);
+    QString path = folder.filePath(name);
+    if (mode >= 0) {
+      QVERIFY(MakeFolder(path, static_cast<mode_t>(mode)));
+    } else if (mode == -1) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (mode == -2) {
+      QVERIFY(QFile::link(Runtime(), path));
+    } else {
+      path = QStringLiteral("runtime");
+    }
+    if (anotherOwner && chown(QFile::encodeName(path).constData(), kAnotherUser, kAnotherUser) != 0)
+      QSKIP("changing a folder's owner needs root");
+    QVERIFY2(app::WhyNotPrivate(path).contains(problem), qPrintable(app::WhyNotPrivate(path)));
+    QVERIFY(app::WhyNotPrivate(Runtime()).isEmpty());
+  }
+
+  // The runtime folder cannot hold the socket: the fallback in the
+  // temporary folder is made, private, and used.
+  void theFallbackIsMadePrivateWhenTheRuntimeFolderWillNotDo_data() {
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<int>("runtimeMode");
+    const QByteArray longPath = QFile::encodeName(folder.filePath(QString(90, QLatin1Char('r'))));
+    QTest::newRow("unset") << QByteArray() << 0700;
+    QTest::newRow("not writable") << QFile::encodeName(Runtime()) << 0500;
+    QTest::newRow("open to others") << QFile::encodeName(Runtime()) << 0777;
+    QTest::newRow("too long for a socket") << longPath << 0700;
+    QTest::newRow("relative") << QByteArray("runtime") << 0700;
+  }
+
+  void theFallbackIsMadePrivateWhenTheRuntimeFolderWillNotDo() {
+    QFETCH(QByteArray, runtime);
+    QFETCH(int, runtimeMode);
+    if (runtime.isNull()) {
+      qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+      if (!QFile::exists(QFile::decodeName(runtime)))
+        QVERIFY(MakeFolder(QFile::decodeName(runtime), 0700));
+      qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QVERIFY(chmod(QFile::encodeName(Runtime()).constData(), static_cast<mode_t>(runtimeMode)) == 0);
+
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QCOMPARE(instance.SocketPath(), Fallback() + QStringLiteral("/yanzhou-search-_50"));
+    QVERIFY(instance.SocketPath().size() < int(sizeof(sockaddr_un::sun_path)));
+    QCOMPARE(app::WhyNotPrivate(Fallback()), QString());
+    QVERIFY(instance.Listen([] {}));
+    QVERIFY(QFileInfo(instance.SocketPath()).exists());
+    if (runtime.size() > 80)
+      QDir(QFile::decodeName(runtime)).removeRecursively();
+  }
+
+  // Someone made the fallback folder first: it is not used, the start says
+  // why and goes on.
+  void aSquattedFallbackIsNotUsed_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("anotherOwner");
+    QTest::newRow("another user's") << 0777 << true;
+    QTest::newRow("open to others") << 0777 << false;
+    QTest::newRow("readable by others") << 0755 << false;
+  }
+
+  void aSquattedFallbackIsNotUsed() {
+    QFETCH(int, mode);
+    QFETCH(bool, anotherOwner);
+    qunsetenv("XDG_RUNTIME_DIR");
+    QVERIFY(MakeFolder(Fallback(), static_cast<mode_t>(mode)));
+    if (anotherOwner && chown(QFile::encodeName(Fallback()).constData(), kAnotherUser, 0) != 0)
+      QSKIP("changing a folder's owner needs root");
+    // The squatter listens where the bar's socket would be.
+    QLocalServer squatter;
+    QVERIFY(squatter.listen(Fallback() + QStringLiteral("/yanzhou-search-_50")));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^not kept to one bar per display: .*") +
+                                            QRegularExpression::escape(Fallback())));
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QCOMPARE(instance.SocketPath(), QString());
+    QVERIFY(!instance.AskRunningBarToComeBack());
+    QVERIFY(instance.Listen([] {}));
+    QVERIFY(!squatter.hasPendingConnections());
+  }
+
+  // A bar that got to listen first, while this start was slow: this start
+  // asks it to come back and leaves, and its socket stays.
+  void aSocketALiveBarAnswersOnIsNeverReplaced() {
+    app::SingleInstance slow(QStringLiteral(":50"));
+    QLocalServer first;
+    QVERIFY(first.listen(slow.SocketPath()));
+    QVERIFY(!slow.Listen([] {}));
+    QVERIFY(first.waitForNewConnection(5000));
+    QLocalSocket later;
+    later.connectToServer(slow.SocketPath());
+    QVERIFY(later.waitForConnected(2000));
+    QVERIFY(first.waitForNewConnection(5000));
+  }
+
+  void aSocketLeftByAKilledBarIsReplaced() {
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QVERIFY(LeaveDeadSocket(instance.SocketPath()));
+    QVERIFY(instance.Listen([] {}));
+    QLocalSocket later;
+    later.connectToServer(instance.SocketPath());
+    QVERIFY(later.waitForConnected(2000));
+  }
+
+  // A folder where the socket should be is not ours to remove.
+  void somethingElseAtTheSocketPathIsLeftAndTheStartGoesOn() {
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QVERIFY(QDir().mkdir(instance.SocketPath()));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^not kept to one bar per display: ") +
+                                            QRegularExpression::escape(Runtime()) +
+                                            QStringLiteral(".* is in the way")));
+    QVERIFY(instance.Listen([] {}));
+    QVERIFY(QFileInfo(Runtime() + QStringLiteral("/yanzhou-search-_50")).isDir());
+  }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
