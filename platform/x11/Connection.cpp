@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace x11 {
 
@@ -22,6 +24,38 @@ xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name) {
+  static xcb_connection_t *for_ = nullptr;
+  static std::unordered_map<std::string, xcb_atom_t> atoms;
+  if (for_ != connection) {
+    atoms.clear();
+    for_ = connection;
+  }
+  const auto [entry, added] = atoms.try_emplace(name, XCB_ATOM_NONE);
+  if (added || entry->second == XCB_ATOM_NONE)
+    entry->second = InternAtom(connection, name);
+  return entry->second;
+}
+
+void RequestWmState(xcb_connection_t *connection, xcb_window_t window, WmStateAction action,
+                    xcb_atom_t first, xcb_atom_t second) {
+  // The last field says who asks: 1, an application.
+  constexpr std::uint32_t kSourceApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom(connection, "_NET_WM_STATE");
+  message.data.data32[0] = static_cast<std::uint32_t>(action);
+  message.data.data32[1] = first;
+  message.data.data32[2] = second;
+  message.data.data32[3] = kSourceApplication;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char *>(&message));
 }
 
 } // namespace x11

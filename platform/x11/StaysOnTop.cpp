@@ -19,25 +19,12 @@
 namespace x11 {
 namespace {
 
-constexpr std::uint32_t kStateAdd = 1;
-constexpr std::uint32_t kSourceApplication = 1;
-
 void AskToStayAbove(QWidget *window) {
   xcb_connection_t *connection = Connection();
   if (connection == nullptr || !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     return;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = static_cast<xcb_window_t>(window->winId());
-  message.type = InternAtom(connection, "_NET_WM_STATE");
-  message.data.data32[0] = kStateAdd;
-  message.data.data32[1] = InternAtom(connection, "_NET_WM_STATE_ABOVE");
-  message.data.data32[3] = kSourceApplication;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  xcb_send_event(connection, 0, root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char *>(&message));
+  RequestWmState(connection, static_cast<xcb_window_t>(window->winId()), WmStateAction::Add,
+                 Atom(connection, "_NET_WM_STATE_ABOVE"));
   xcb_flush(connection);
 }
 

@@ -57,7 +57,7 @@ Strut TopStrut(const QWidget &window, int strip) {
 // The windows the window manager manages, panels among them.
 std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  const xcb_atom_t list = InternAtom(connection, "_NET_CLIENT_LIST");
+  const xcb_atom_t list = Atom(connection, "_NET_CLIENT_LIST");
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(connection,
                              xcb_get_property(connection, 0, root, list, XCB_ATOM_WINDOW, 0, 4096),
@@ -72,9 +72,6 @@ std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection) {
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr std::uint32_t kMotifFunctions = 1U << 0;
 constexpr std::uint32_t kMotifAllFunctions = 1U << 0;
-// _NET_WM_STATE requests: the action, and who asks.
-constexpr std::uint32_t kStateRemove = 0;
-constexpr std::uint32_t kSourceApplication = 1;
 
 } // namespace
 
@@ -115,8 +112,8 @@ bool TopEdge::TopReservedByAWindow() const {
   reservationsFor_ = workArea;
   reservedByAWindow_ = false;
   const std::vector<xcb_window_t> windows = ClientWindows(connection);
-  const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
-  const xcb_atom_t full = InternAtom(connection, "_NET_WM_STRUT");
+  const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
+  const xcb_atom_t full = Atom(connection, "_NET_WM_STRUT");
   std::vector<xcb_get_property_cookie_t> asked;
   for (const xcb_window_t id : windows) {
     if (id == static_cast<xcb_window_t>(window_->winId()))
@@ -234,28 +231,11 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
   // xfwm4 takes from a dock its place on the taskbar and the pager, puts it
   // on every desktop and stops the user moving it, and gives none of it back
   // with the normal type: the window asks for each again.
-  const xcb_atom_t motifAtom = InternAtom(connection, "_MOTIF_WM_HINTS");
-  const xcb_atom_t stateAtom = InternAtom(connection, "_NET_WM_STATE");
-  const xcb_atom_t skipTaskbarAtom = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-  const xcb_atom_t skipPagerAtom = InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
-  const xcb_atom_t stickyAtom = InternAtom(connection, "_NET_WM_STATE_STICKY");
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  for (const std::array<xcb_atom_t, 2> states :
-       {std::array<xcb_atom_t, 2>{skipTaskbarAtom, skipPagerAtom},
-        std::array<xcb_atom_t, 2>{stickyAtom, XCB_ATOM_NONE}}) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = stateAtom;
-    message.data.data32[0] = kStateRemove;
-    message.data.data32[1] = states[0];
-    message.data.data32[2] = states[1];
-    message.data.data32[3] = kSourceApplication;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-  }
+  const xcb_atom_t motifAtom = Atom(connection, "_MOTIF_WM_HINTS");
+  RequestWmState(connection, id, WmStateAction::Remove,
+                 Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                 Atom(connection, "_NET_WM_STATE_SKIP_PAGER"));
+  RequestWmState(connection, id, WmStateAction::Remove, Atom(connection, "_NET_WM_STATE_STICKY"));
   // Moving comes back when the Motif hints say the window may do all.
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(
@@ -280,9 +260,9 @@ void TopEdge::SetDock(bool dock) {
     return;
   xcb_connection_t *connection = Connection();
   const auto id = static_cast<xcb_window_t>(window_->winId());
-  const xcb_atom_t type = InternAtom(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t type = Atom(connection, "_NET_WM_WINDOW_TYPE");
   const xcb_atom_t wanted =
-      InternAtom(connection, dock ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_NORMAL");
+      Atom(connection, dock ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_NORMAL");
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &wanted);
   if (!dock)
     RestoreNormalWindow(connection, id);
@@ -295,7 +275,7 @@ void TopEdge::SetStrut(bool strut) {
     return;
   xcb_connection_t *connection = Connection();
   const auto id = static_cast<xcb_window_t>(window_->winId());
-  const xcb_atom_t partial = InternAtom(connection, "_NET_WM_STRUT_PARTIAL");
+  const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
   if (strut) {
     const Strut reserved = TopStrut(*window_, strip_);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32,

@@ -25,7 +25,7 @@ constexpr std::array<std::chrono::milliseconds, 2> kChecksAfterStart{
 constexpr std::uint32_t kIconicState = 3;
 
 bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
-  const xcb_atom_t state = InternAtom(connection, "WM_STATE");
+  const xcb_atom_t state = Atom(connection, "WM_STATE");
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, state, 0, 2),
                              nullptr),
@@ -37,7 +37,7 @@ bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
 class WindowManagerWatch : public QAbstractNativeEventFilter {
 public:
   WindowManagerWatch(QWidget *window, xcb_connection_t *connection)
-      : window_(window), checkAtom_(InternAtom(connection, "_NET_SUPPORTING_WM_CHECK")),
+      : window_(window), checkAtom_(Atom(connection, "_NET_SUPPORTING_WM_CHECK")),
         root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {}
 
   bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override {
