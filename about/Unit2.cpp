@@ -47,10 +47,7 @@ TForm2::~TForm2() = default;
 void TForm2::ShowAbout() {
   if (isVisible() && !isMinimized())
     return;
-  setWindowState(windowState() & ~Qt::WindowMinimized);
-  show();
-  raise();
-  activateWindow();
+  ShowInFront();
 }
 
 void TForm2::Timer1Timer() {

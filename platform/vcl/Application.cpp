@@ -82,10 +82,7 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
   if (mainForm_ == nullptr)
     return;
-  mainForm_->setWindowState(mainForm_->windowState() & ~Qt::WindowMinimized);
-  mainForm_->show();
-  mainForm_->raise();
-  mainForm_->activateWindow();
+  mainForm_->ShowInFront();
 }
 
 WId TApplication::Handle() const {

@@ -31,6 +31,13 @@ void PaintOnlyWhatCanBeSeen(QWidget *parent, QWidget *window, const QRect &visib
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
+void TForm::ShowInFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void TForm::SetTop(int top) {
   move(Left(), top);
 }

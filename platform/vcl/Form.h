@@ -25,6 +25,8 @@ public:
   int Top() const { return frameGeometry().top(); }
   int Height() const { return frameGeometry().height(); }
   void SetTop(int top);
+  // Up from the taskbar if minimised, shown, in front and active.
+  void ShowInFront();
 
 signals:
   void Closed();
