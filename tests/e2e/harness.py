@@ -86,6 +86,8 @@ _SCRUBBED_PREFIXES = ("QT_", "LC_", "XDG_")
 SESSION_TAG = "YZ_E2E_SESSION"
 
 DEFAULT_TIMEOUT = 30.0
+# How long a window manager gets to start moving a dragged window.
+DRAG_ANSWER_TIME = 5.0
 
 
 class WaitTimeout(AssertionError):
@@ -1024,7 +1026,20 @@ class Window:
         click(self.session, *self.to_root(x, y), button=button)
 
     def drag(self, start, end, button=1, **kwargs):
-        drag(self.session, self.to_root(*start), self.to_root(*end), button=button, **kwargs)
+        """Drags the window by one of its points (window coordinates). A busy
+        window manager can miss the start of a drag; if the window has not
+        moved once it has had time to, the drag is made once more. Callers
+        still wait for where the window ends up."""
+        before = self.geometry()
+        for attempt in range(2):
+            drag(self.session, self.to_root(*start), self.to_root(*end), button=button, **kwargs)
+            try:
+                wait_until(lambda: self.geometry() != before, timeout=DRAG_ANSWER_TIME,
+                           what=f"window {self.id:#x} to move under the pointer")
+                return
+            except WaitTimeout:
+                if attempt == 1:
+                    return
 
 
 # ------------------------------------------------------- a window's top
