@@ -36,12 +36,9 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 import harness  # noqa: E402
 from harness import XSession, run_app, type_text, wait_until  # noqa: E402
+from bar_layout import LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
 
 # Client coordinates on the bar.
-EDIT1 = (170, 30)
-SEARCH_BUTTON = (304, 30)
-MINIMISE_BUTTON = (327, 6)
-LABEL = (60, 7)
 BAR_HEIGHT = 50
 HIDDEN_TOP = -46  # where the bar rests once slid up from top 0
 

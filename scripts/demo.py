@@ -17,13 +17,10 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from harness import (  # noqa: E402
     Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     register_url_handler, run_app, screenshot, type_text, wait_until)
+from bar_layout import BAR_TITLE, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
 
-BAR_TITLE = "岩舟搜索引擎"
 ABOUT_TITLE = "关于岩舟"
 QUERY = "天气 预报"
-EDIT1 = (170, 30)            # client coordinates of the bar's parts
-SEARCH_BUTTON = (304, 30)
-MINIMISE_BUTTON = (327, 5)
 MENU_ITEMS = 3               # 最小化/显示主窗口, 关于岩舟, 退出程序
 ABOUT_ITEM, QUIT_ITEM = 1, 2
 TOOLTIP_WINDOW = "_NET_WM_WINDOW_TYPE_TOOLTIP"

@@ -14,11 +14,8 @@ from harness import (
     PngImage, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
     require_bar, root_property, run_app, screenshot, screenshot_dir, status_notifier_items_of, tops_during,
     wait_for_top, wait_for_window, wait_until)
+from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, BACKGROUND, MINIMISE_BUTTON
 
-BAR_TITLE = "岩舟搜索引擎"
-LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
-BACKGROUND = (220, 46)        # client coordinates of the bar's background
-MINIMISE_BUTTON = (327, 5)    # SkinButton2
 # A docked bar slides up 2 pixels a tick while its top is at least 5 - 50
 # above the edge it docks at.
 REST_ABOVE_EDGE = -46

@@ -11,19 +11,12 @@ from harness import (
     IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
     logo_folder, press_keys, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
     wait_until)
+from bar_layout import (
+    LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, LABEL, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW,
+    EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON)
 
-# Client coordinates of the bar's parts.
-BACKGROUND = (220, 46)
-LABEL = (60, 7)
-EDIT1 = (170, 30)
-ENGINE_TEXT = (30, 30)
-ENGINE_ARROW = (74, 30)
-SEARCH_BUTTON = (304, 30)
-MINIMISE_BUTTON = (327, 5)
 
-LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
-# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50.
-RESTING_TOP = -46
+# The rows of a hidden bar left on screen.
 SHOWING = HEIGHT + RESTING_TOP
 # Root coordinates well away from the bar.
 AWAY = (700, 400)

@@ -9,14 +9,10 @@ from harness import (
     WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, XSession, find_windows, logo_folder,
     mouse_down, mouse_up, press_keys, register_https_url_handler, register_url_handler, require_bar,
     require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
+from bar_layout import LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
 # Client coordinates of the bar's parts.
-EDIT1 = (170, 30)
-SEARCH_BUTTON = (304, 30)
 SEARCH_BUTTON_AREA = Rect(264, 14, 80, 32)
-CLOSE_BUTTON = (342, 6)
-LABEL = (60, 7)
-BARE_BACKGROUND = (220, 46)
 
 QUERY = "天气&#+ x"
 BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"
@@ -63,7 +59,7 @@ class WindowTest(BarTestCase):
 
     def test_dragging_by_label_or_background_moves_it_and_by_the_edit_box_does_not(self):
         for name in (None, "openbox"):
-            for grip, moves in ((LABEL, True), (BARE_BACKGROUND, True), (EDIT1, False)):
+            for grip, moves in ((LABEL, True), (BACKGROUND, True), (EDIT1, False)):
                 with self.subTest(window_manager=name, grip=grip):
                     session, bar, window = self.start_bar(name)
                     window.drag(grip, (grip[0] + 150, grip[1] + 200))
@@ -172,7 +168,7 @@ class HugePasteTest(BarTestCase):
 class LookTest(BarTestCase):
     def test_search_button_faces_for_pointer_over_and_pressed(self):
         session, bar, window = self.start_bar()
-        window.move_pointer(*BARE_BACKGROUND)
+        window.move_pointer(*BACKGROUND)
         normal = self.region(session, window, SEARCH_BUTTON_AREA, "bar-normal.png")
 
         window.move_pointer(*SEARCH_BUTTON)

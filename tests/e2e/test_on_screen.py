@@ -7,10 +7,8 @@ import unittest
 from harness import (
     XSession, logo_folder, move_pointer, require_bar, resize_screen, run_app, tops_during, wait_for_top,
     wait_until)
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND
 
-LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
-BACKGROUND = (220, 46)
-RESTING_TOP = -46
 AWAY = (700, 400)
 QUIET_SPELL = 1.6
 

@@ -11,10 +11,8 @@ import unittest
 from harness import (
     XSession, find_windows, logo_folder, press_keys, require_bar, screenshot, screenshot_dir, type_text,
     wait_until)
+from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
-EDIT1 = (170, 30)
-SEARCH_BUTTON = (304, 30)
-CLOSE_BUTTON = (342, 6)
 TITLE = "岩舟搜索引擎"
 ADDRESS = "https://www.baidu.com/baidu?word=x"
 

@@ -12,10 +12,7 @@ import unittest
 from harness import (
     WaitTimeout, XSession, find_windows, logo_folder, press_keys, require_bar, type_text,
     wait_until, run_app)
-
-EDIT1 = (170, 30)
-SEARCH_BUTTON = (304, 30)
-CLOSE_BUTTON = (342, 6)
+from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
 
 class ProcessTest(unittest.TestCase):

@@ -14,10 +14,9 @@ from harness import (
     PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     pointer_position, require_bar, root_property, run_app, screenshot, screenshot_dir,
     wait_for_window, wait_until)
+from bar_layout import BAR_TITLE, MINIMISE_BUTTON
 
-BAR_TITLE = "岩舟搜索引擎"
 BAR_PLACE = Rect(208, 99, 350, 50)
-MINIMISE_BUTTON = (327, 5)   # SkinButton2, client coordinates
 TOOLTIP = "岩舟搜索(柯原制作)"
 ABOUT_TITLE = "关于岩舟"
 MENU_ITEMS = 3               # N1, N2, N4, in this order

@@ -16,10 +16,10 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import XSession, missing_programs, run_app  # noqa: E402
+from bar_layout import CLOSE_BUTTON  # noqa: E402
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
-CLOSE_BUTTON = (342, 6)  # window-relative, inside the close button
 BAR_SIZE = (350, 50)
 
 
