@@ -1,12 +1,12 @@
 #include "app/SingleInstance.h"
 
+#include "app/LocalSocket.h"
 #include "app/RuntimeFolder.h"
 #include "platform/logging/Categories.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -71,13 +71,9 @@ SingleInstance::SingleInstance(const QString &display) {
   startLock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
   if (!startLock_->tryLock(kStartLockWaitMs))
     startLock_.reset();
-  connect(&server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket *later = server_.nextPendingConnection()) {
-      later->disconnectFromServer();
-      later->deleteLater();
-      if (comeBack_)
-        comeBack_();
-    }
+  connect(&server_, &LocalServer::Knocked, this, [this] {
+    if (comeBack_)
+      comeBack_();
   });
 }
 
@@ -92,14 +88,7 @@ void SingleInstance::Unguarded(const QString &why) {
 bool SingleInstance::AskRunningBarToComeBack() {
   if (socketPath_.isEmpty())
     return false;
-  QLocalSocket socket;
-  socket.connectToServer(socketPath_);
-  if (!socket.waitForConnected(kAnswerWaitMs))
-    return false;
-  // The running bar answers by closing the connection.
-  if (socket.state() == QLocalSocket::ConnectedState)
-    socket.waitForDisconnected(kAnswerWaitMs);
-  return true;
+  return KnockAndWaitForAnswer(socketPath_, kAnswerWaitMs);
 }
 
 bool SingleInstance::Listen(std::function<void()> onLaterStart) {
@@ -107,22 +96,21 @@ bool SingleInstance::Listen(std::function<void()> onLaterStart) {
   const auto releaseLock = qScopeGuard([this] { startLock_.reset(); });
   if (socketPath_.isEmpty())
     return true;
-  // No socket options: with any, the toolkit binds in a folder of its own
-  // and renames the socket into place, over whatever is there, a live
-  // bar's socket too. The folder keeps everyone else out already.
-  if (server_.listen(socketPath_))
+  // Bound where it is, never renamed into place over whatever is there (a
+  // live bar's socket too). The folder keeps everyone else out already.
+  if (server_.Listen(socketPath_))
     return true;
   // A bar that got here first while this start was slow: it stays.
   if (AskRunningBarToComeBack())
     return false;
   if (!IsSocket(socketPath_)) {
-    Unguarded(QStringLiteral("%1 is in the way: %2").arg(socketPath_, server_.errorString()));
+    Unguarded(QStringLiteral("%1 is in the way: %2").arg(socketPath_, server_.ErrorString()));
     return true;
   }
   // Nobody answered on it: a bar that ended without closing it.
-  QLocalServer::removeServer(socketPath_);
-  if (!server_.listen(socketPath_))
-    Unguarded(QStringLiteral("cannot listen on %1: %2").arg(socketPath_, server_.errorString()));
+  QFile::remove(socketPath_);
+  if (!server_.Listen(socketPath_))
+    Unguarded(QStringLiteral("cannot listen on %1: %2").arg(socketPath_, server_.ErrorString()));
   return true;
 }
 

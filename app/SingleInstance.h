@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
+#include "app/LocalSocket.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -53,7 +54,7 @@ private:
 
   QString socketPath_;
   std::unique_ptr<QLockFile> startLock_;
-  QLocalServer server_;
+  LocalServer server_;
   std::function<void()> comeBack_;
 };
 
