@@ -109,7 +109,7 @@ void TForm1::BringBack() {
   autoHide_.Stop();
   const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
   if (inside != pos())
-    topEdge_->MoveTo(inside);
+    topEdge_->MoveTo(inside + ClientOffset());
   raise();
   activateWindow();
 }
@@ -119,7 +119,7 @@ void TForm1::KeepOnScreen() {
     return;
   const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea(topEdge_->Edge()));
   if (kept != pos())
-    topEdge_->MoveTo(kept);
+    topEdge_->MoveTo(kept + ClientOffset());
 }
 
 QRect TForm1::WorkArea(int top) const {
@@ -203,12 +203,19 @@ void TForm1::Edit1PopupClosed() {
   autoHide_.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 
+QPoint TForm1::ClientOffset() const {
+  return geometry().topLeft() - pos();
+}
+
+// The auto-hide counts the bar itself, not a title bar a window manager
+// insists on drawing over it: the strip left showing is the bar's own, where
+// the pointer reaches it. Without a frame the two are the same.
 int TForm1::Top() const {
-  return vcl::TForm::Top();
+  return geometry().top();
 }
 
 int TForm1::Height() const {
-  return vcl::TForm::Height();
+  return height();
 }
 
 int TForm1::EdgeTop() const {

@@ -136,7 +136,15 @@ bool TopEdge::TopReservedByAWindow() const {
 }
 
 void TopEdge::MoveTo(int top) {
-  MoveTo(QPoint(window_->pos().x(), top));
+  MoveTo(QPoint(window_->geometry().left(), top));
+}
+
+QPoint TopEdge::ClientOffset() const {
+  return window_->geometry().topLeft() - window_->pos();
+}
+
+void TopEdge::MoveClientTo(QPoint place) {
+  window_->move(place - ClientOffset());
 }
 
 void TopEdge::MoveTo(QPoint place) {
@@ -152,7 +160,7 @@ void TopEdge::MoveTo(QPoint place) {
   if (dock)
     SetDock(true);
   SetStrut(needsStrut_ && top <= edge);
-  window_->move(place);
+  MoveClientTo(place);
   if (!dock)
     SetDock(false);
   answer_.Asked(place);
@@ -173,8 +181,8 @@ void TopEdge::ReadAnswer() {
   case MoveAnswer::Verdict::Held:
     // The toolkit may still believe the window where it was asked, and
     // would not ask again.
-    if (window_->pos() != *place)
-      window_->move(*place);
+    if (window_->geometry().topLeft() != *place)
+      MoveClientTo(*place);
     if (asked && place->y() > asked->y() && dock_ && !strut_) {
       needsStrut_ = true;
       MoveTo(*asked);
@@ -199,7 +207,7 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::Move:
       // Dragged down off the edge.
-      if (window_->frameGeometry().top() > Edge()) {
+      if (window_->geometry().top() > Edge()) {
         SetDock(false);
         SetStrut(false);
       }

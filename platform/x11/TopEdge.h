@@ -55,6 +55,10 @@ public:
   // The top of the work area, where the window is an ordinary window in
   // full view: below any panel along the top, not counting its own strip.
   int WorkAreaTop() const;
+  // Moves the window so that its client area's top-left lands at `place`
+  // (or its top at `top`). A frame the window manager draws around the
+  // window (a title bar it insists on) goes where it must around it, above
+  // the edge too: the window's own rows are what the user finds there.
   void MoveTo(int top);
   void MoveTo(QPoint place);
   // The window manager kept the window from the last place asked.
@@ -64,6 +68,10 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // From the outer top-left corner, as the toolkit moves a window, to its
+  // client area's.
+  QPoint ClientOffset() const;
+  void MoveClientTo(QPoint place);
   bool TopReservedByAWindow() const;
   void SetDock(bool dock);
   void SetStrut(bool strut);
