@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -150,11 +152,15 @@ std::uint32_t TForm1::ApplicationIconHandle() const {
 }
 
 void TForm1::Minimize() {
+  // The toolkit may not have heard yet where the window manager put it.
+  placeBeforeMinimize_ = x11::PlaceOnScreen(*this).value_or(geometry().topLeft());
   vcl::Application->Minimize();
 }
 
 void TForm1::Restore() {
   vcl::Application->Restore();
+  if (placeBeforeMinimize_)
+    topEdge_->ReturnTo(*std::exchange(placeBeforeMinimize_, std::nullopt));
 }
 
 void TForm1::ShowApplicationWindow(int showCommand) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -103,6 +104,8 @@ private:
 
   bar::AutoHide autoHide_{*this};
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
+  // Where the bar was when it last went into the tray or the taskbar.
+  std::optional<QPoint> placeBeforeMinimize_;
 };
 
 extern TForm1 *Form1;

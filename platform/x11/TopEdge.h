@@ -61,6 +61,11 @@ public:
   // the edge too: the window's own rows are what the user finds there.
   void MoveTo(int top);
   void MoveTo(QPoint place);
+  // Shown again after it was withdrawn (the tray), the window goes back to
+  // `place`, its client area's place before. A window manager may place a
+  // window anew each time it maps it (awesome's rules, fvwm); the place it
+  // picks is no answer to a move, so the window asks once more.
+  void ReturnTo(QPoint place);
   // The window manager kept the window from the last place asked.
   bool MoveHeld() const { return answer_.HeldAt().has_value(); }
 
@@ -87,6 +92,10 @@ private:
   // Held below a panel at the edge as a normal window: docked at the edge,
   // the window is a dock, until it is dragged or moved off the edge.
   bool dockAtEdge_ = false;
+  // Asked back to its place after it was shown again: how many more
+  // readings watch for the window manager placing it anew, which may come
+  // after the first reading finds it still where it was.
+  int returnReadings_ = 0;
   mutable QRect reservationsFor_;
   mutable bool reservedByAWindow_ = false;
   MoveAnswer answer_;
