@@ -12,7 +12,7 @@ from harness import (
     top_of, tops_during, wait_for_top, wait_for_window,
     IMPORT, Rect, WaitTimeout, XSession, find_windows, maximise, move_pointer, register_url_handler,
     require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until,
-    click, mouse_down, mouse_up)
+    click, mouse_down, mouse_up, selection_owner)
 
 # Client coordinates of the bar's parts.
 BACKGROUND = (220, 46)
@@ -69,10 +69,15 @@ class BarUnderWindowManagers(unittest.TestCase):
     def setUp(self):
         self.bar_path = require_bar()
 
-    def start(self, window_manager):
+    def start(self, window_manager, panel=None):
         started = time.monotonic()
         session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
         self.handler = register_url_handler(session, "recorder")
+        if panel:
+            require_programs(panel)
+            session.spawn_service(panel, [panel])
+            wait_until(lambda: selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+                       what=f"{panel}'s notification area")
         bar = run_app(session, self.bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
         print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
@@ -226,8 +231,9 @@ class BarUnderWindowManagers(unittest.TestCase):
         return wait_until(icons, what="the bar's icon in the notification area")[0]
 
     def check_no_drift_through_the_tray(self, session, bar, window, round_trips=10):
-        """Docked, the bar goes into the tray and comes back by the tray
-        menu's first item, time after time, and comes back where it was."""
+        """Docked (from where it is, not docked), the bar goes into the tray
+        and comes back by the tray menu's first item, time after time, and
+        comes back where it was."""
         move_pointer(session, *AWAY)
         self.move_client(session, window, LEFT, 30)
         window.move_pointer(BACKGROUND[0], 10)
@@ -283,6 +289,17 @@ class BarUnderWindowManagers(unittest.TestCase):
         session, bar, window = self.check_bar("awesome")
         self.check_no_drift_through_the_tray(session, bar, window)
 
+    def test_lxde(self):
+        # openbox with lxpanel along the bottom, LXDE's default: the bar
+        # docks and hides as under openbox alone, and lxpanel's
+        # notification area embeds its icon.
+        session, bar, window = self.start("openbox", panel="lxpanel")
+        self.check_no_drift_through_the_tray(session, bar, window)
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+
     def test_fvwm(self):
         # Title and borders (5, 23) by its stock configuration, and no
         # notification area: trayer stands in for one.
@@ -292,48 +309,60 @@ class BarUnderWindowManagers(unittest.TestCase):
 
 
 class BarUnderATopPanel(unittest.TestCase):
-    """Xfce's default panel along the top edge: a window manager keeps
-    normal windows below it, so the bar docks over it as a dock, with its
-    strip at the screen's top edge, where a pointer thrown up lands."""
+    """Xfce's and MATE's default panels along the top edge: the window
+    manager keeps normal windows below it, so the bar docks over it as a
+    dock, with its strip at the screen's top edge, where a pointer thrown up
+    lands."""
 
     def test_xfwm4_with_xfce4_panel(self):
+        self.check_docking_over_the_panel("xfwm4", "xfce4-panel")
+
+    def test_marco_with_mate_panel(self):
+        self.check_docking_over_the_panel("marco", "mate-panel")
+
+    def check_docking_over_the_panel(self, window_manager, panel):
         bar_path = require_bar()
-        require_programs("xfce4-panel")
-        session = self.enterContext(XSession(window_manager="xfwm4", session_bus=True))
+        require_programs(panel)
+        session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
         handler = register_url_handler(session, "recorder")
-        # With a fresh configuration folder the panel takes Xfce's default
-        # layout: a panel along the top edge.
-        session.spawn_service("xfce4-panel", ["xfce4-panel"])
+        # With a fresh configuration folder the panel takes its desktop's
+        # default layout: a panel along the top edge (MATE's, one more
+        # along the bottom).
+        session.spawn_service(panel, [panel])
         panel_bottom = int(wait_until(lambda: (root_property(session, "_NET_WORKAREA") or "0, 0").split(", ")[1] != "0"
                                       and root_property(session, "_NET_WORKAREA").split(", ")[1],
                                       what="the panel to reserve the top edge"))
         bar = run_app(session, bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
-        work_area = root_property(session, "_NET_WORKAREA")
 
-        # Dragged up, it is held below the panel.
+        # Dragged up, it is held below the panel (marco leaves a row more).
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
-        wait_for_top(window, panel_bottom)
+        wait_until(lambda: panel_bottom <= top_of(window) <= panel_bottom + 1,
+                   what=f"the bar held below the panel; it is at {top_of(window)}")
         move_pointer(session, *AWAY)
-        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {panel_bottom})
+        held = top_of(window)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {held})
+        # (mate-panel grows by a row once its applets are in.)
+        work_area = root_property(session, "_NET_WORKAREA")
         # Pointed at again, it docks over the panel and stays while pointed at.
-        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        move_pointer(session, LEFT + BACKGROUND[0], held + 10)
         wait_for_top(window, 0)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
-        save_picture(session, "desktop-xfwm4-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
+        save_picture(session, f"desktop-{window_manager}-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {RESTING_TOP})
         self.assertEqual(root_property(session, "_NET_WORKAREA"), work_area)
-        save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
+        save_picture(session, f"desktop-{window_manager}-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
         # A second start brings it back whole below the panel, a normal
         # window; pointed at, it docks over the panel again.
         self.assertEqual(run_app(session, bar_path, cwd=logo_folder(session)).wait(), 0)
-        wait_for_top(window, panel_bottom)
+        wait_until(lambda: panel_bottom <= top_of(window) <= held,
+                   what=f"the bar whole below the panel; it is at {top_of(window)}")
         wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
-        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        move_pointer(session, LEFT + BACKGROUND[0], held + 10)
         wait_for_top(window, 0)
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)
