@@ -34,6 +34,8 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->Edit1->setMaxLength(search::kMaxQueryLength);
   x11::KeepPlaceWhenShown(this);
   x11::KeepShownAcrossWindowManagers(this);
+  minimizeCheckTimer_.setInterval(bar::kMinimizeCheckIntervalMs);
+  connect(&minimizeCheckTimer_, &QTimer::timeout, this, [this] { minimizeCheck_.Check(); });
   ui->Edit1->setFocus();
   auto *edit1Popups = new vcl::TEditPopups(ui->Edit1);
   connect(edit1Popups, &vcl::TEditPopups::PopupOpened, this, &TForm1::Edit1PopupOpened);
@@ -155,9 +157,11 @@ void TForm1::Minimize() {
   // The toolkit may not have heard yet where the window manager put it.
   placeBeforeMinimize_ = x11::PlaceOnScreen(*this).value_or(geometry().topLeft());
   vcl::Application->Minimize();
+  minimizeCheck_.Requested();
 }
 
 void TForm1::Restore() {
+  minimizeCheck_.Cancel();
   vcl::Application->Restore();
   if (placeBeforeMinimize_)
     topEdge_->ReturnTo(*std::exchange(placeBeforeMinimize_, std::nullopt));
@@ -234,6 +238,24 @@ void TForm1::SetTop(int top) {
 
 bool TForm1::MoveHeld() const {
   return topEdge_->MoveHeld();
+}
+
+bool TForm1::StillOnScreen() const {
+  return x11::IsViewable(*this);
+}
+
+void TForm1::SetMinimizeCheckTimerEnabled(bool enabled) {
+  if (enabled)
+    minimizeCheckTimer_.start();
+  else
+    minimizeCheckTimer_.stop();
+}
+
+void TForm1::PutAway() {
+  // Not minimised after all: the bar is on screen with its taskbar entry.
+  placeBeforeMinimize_.reset();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  autoHide_.PutAway();
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

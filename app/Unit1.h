@@ -1,10 +1,13 @@
 #pragma once
 
 #include "bar/AutoHide.h"
+#include "bar/MinimizeCheck.h"
 #include "bar/TrayToggle.h"
 #include "platform/vcl/Form.h"
 #include "platform/x11/TopEdge.h"
 #include "search/SearchCommand.h"
+
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +23,8 @@ class TForm1 : public vcl::TForm,
                private search::SearchBar,
                private bar::AutoHideWindow,
                private bar::TrayHost,
-               private bar::TrayMenuHost {
+               private bar::TrayMenuHost,
+               private bar::MinimizeCheckWindow {
   Q_OBJECT
 public:
   explicit TForm1(QWidget *parent = nullptr);
@@ -106,6 +110,13 @@ private:
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
   // Where the bar was when it last went into the tray or the taskbar.
   std::optional<QPoint> placeBeforeMinimize_;
+
+  // A minimise the window manager ignores puts the bar away at the edge.
+  bool StillOnScreen() const override;
+  void SetMinimizeCheckTimerEnabled(bool enabled) override;
+  void PutAway() override;
+  bar::MinimizeCheck minimizeCheck_{*this};
+  QTimer minimizeCheckTimer_;
 };
 
 extern TForm1 *Form1;

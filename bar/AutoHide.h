@@ -70,6 +70,11 @@ public:
   // the pointer next leaves it.
   void Stop();
 
+  // Puts the bar out of the way at once, wherever it is: it docks at the
+  // edge and slides up to rest there, as it does when the pointer leaves a
+  // docked bar; its strip brings it back.
+  void PutAway();
+
 private:
   int TopFromEdge() const { return window_.Top() - window_.EdgeTop(); }
   // Moves the bar and remembers where to, so that the next tick can tell
