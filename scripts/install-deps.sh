@@ -31,7 +31,7 @@ declare -A groups=(
               fcitx5-frontend-qt6 xwayland
               gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop
               awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
-              lxpanel"
+              lxpanel herbstluftwm"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
 

@@ -300,6 +300,32 @@ class BarUnderWindowManagers(unittest.TestCase):
         move_pointer(session, *STRIP)
         wait_for_top(window, 0)
 
+    def test_herbstluftwm(self):
+        # A tiling window manager with no minimised state: it frames the
+        # bar in its own corner (a title of 22, borders of 4) and keeps at
+        # least 24 rows of it on screen. The minimise button, with no
+        # notification area, puts the bar away at the top edge instead of
+        # doing nothing; the rows left showing bring it back.
+        session, bar, window = self.start("herbstluftwm")
+        wait_until(lambda: window.is_mapped() and window.geometry().width == WIDTH,
+                   what=f"the bar framed; it is {window.geometry()}, {window.map_state()}")
+        placed = window.geometry()
+        window.click(*MINIMISE_BUTTON)
+        move_pointer(session, *AWAY)
+        wait_until(lambda: top_of(window) < 0, what=f"the bar put away at the top edge; it is {window.geometry()}")
+        hidden = wait_until(lambda: (lambda tops: tops.pop() if len(tops) == 1 else None)(set(tops_during(window, 0.5))),
+                            what="the bar to come to rest")
+        self.assertLess(hidden, 0)
+        self.assertTrue(window.is_mapped())
+        self.assertGreaterEqual(hidden + HEIGHT, 4, "its strip is on screen")
+        move_pointer(session, placed.x + 100, hidden + HEIGHT - 2)
+        wait_for_top(window, 0)
+        # A second start brings it back whole, frame and all.
+        move_pointer(session, *AWAY)
+        wait_for_top(window, hidden)
+        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_until(lambda: window.frame_geometry().y >= 0, what=f"the bar whole on screen; it is {window.frame_geometry()}")
+
     def test_fvwm(self):
         # Title and borders (5, 23) by its stock configuration, and no
         # notification area: trayer stands in for one.

@@ -61,7 +61,8 @@ WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # "mutter-wayland" is GNOME's Wayland session: mutter as a headless Wayland
 # compositor, with X clients on its Xwayland, which then is the session's
 # display (the Xvfb started first stays unused).
-DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco")
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco",
+                           "herbstluftwm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
 DESKTOP_SHELLS = ("gnome-shell", "plasma")
@@ -659,6 +660,8 @@ class XSession:
         elif name == "awesome":
             # Its stock rc.lua, as a new user has it.
             argv = ["awesome", "--config", "/etc/xdg/awesome/rc.lua"]
+        elif name == "herbstluftwm":
+            argv = ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"]
         elif name == "fvwm":
             # With no configuration of its own in HOME fvwm reads the system one.
             argv = ["fvwm"]
@@ -674,6 +677,12 @@ class XSession:
 
         self._wait_service(name, self._manages_screen, f"{name} to manage the screen")
         wait_for_idle(proc.pid, what=f"{name} to settle")
+        if name == "herbstluftwm":
+            # Its autostart script sets the rules (a window of fixed size
+            # floats) after the window manager has taken the screen.
+            self._wait_service(name, lambda: "fixedsize" in self.run(
+                ["herbstclient", "list_rules"], check=False).stdout.decode(errors="replace"),
+                "herbstluftwm's autostart rules")
 
     def _start_wayland_session(self):
         env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
