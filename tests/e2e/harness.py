@@ -1579,7 +1579,7 @@ class LoopbackHTTPServer:
 # The panels of the desktops whose notification areas speak the
 # StatusNotifierItem protocol, started as their desktop starts them.
 
-PANELS = ("xfce4-panel", "lxqt-panel")
+PANELS = ("xfce4-panel", "lxqt-panel", "mate-panel")
 STATUS_NOTIFIER_WATCHER = "org.kde.StatusNotifierWatcher"
 
 
