@@ -28,8 +28,8 @@ namespace {
 // is read from the server.
 constexpr std::chrono::milliseconds kAnswerTime{250};
 // How many readings watch a window shown again for a window manager placing
-// it anew: a second and a half.
-constexpr int kReturnReadings = 6;
+// it anew: three seconds (fvwm, on a busy machine, may take over one).
+constexpr int kReturnReadings = 12;
 
 // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of
 // each: left_start_y, left_end_y, right_start_y, right_end_y, top_start_x,

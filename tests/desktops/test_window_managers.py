@@ -255,12 +255,31 @@ class BarUnderWindowManagers(unittest.TestCase):
             area = menu.geometry()
             click(session, area.x + area.width // 2, area.y + area.height // 6)
             wait_until(lambda: window.is_mapped(), what="the bar back from the tray")
-            wait_until(lambda: window.geometry() == docked, timeout=5,
-                       what=f"the bar back at {docked} after round trip {trip + 1}; it is {window.geometry()}")
-            # and stays there (fvwm places a window anew as it maps it).
-            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
-            # Pointed at again, ready for the next minimise.
+            # Back where it was, docked; the pointer is away at the tray,
+            # and fvwm tells the bar so as it maps it, so it may slide up to
+            # rest by the auto-hide rule. Either way it comes to rest in its
+            # own column, at the edge or at rest there, and touching the
+            # strip brings it back to exactly where it was.
+            def at_rest():
+                tops = set(tops_during(window, QUIET_SPELL))
+                return len(tops) == 1 and tops <= {0, RESTING_TOP} and window.geometry().x == docked.x
+            wait_until(at_rest, what=f"the bar at rest where it was after round trip {trip + 1}")
+            move_pointer(session, docked.x + 100, 1)
+            wait_for_top(window, 0)
+            self.assertEqual(window.geometry(), docked, f"round trip {trip + 1}")
+            # Pointed at, ready for the next minimise.
             window.move_pointer(*BACKGROUND)
+
+    def check_second_start_brings_it_back(self, session, window):
+        """Hidden at the edge, frame and all, the bar comes back whole, its
+        frame inside the screen, when the program is started again."""
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_until(lambda: window.frame_geometry().y >= 0 and top_of(window) > 0,
+                   what=f"the bar whole on screen; it is {window.geometry()} in {window.frame_geometry()}")
 
     def test_no_window_manager(self):
         self.check_bar(None)
@@ -288,6 +307,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         # notification area in the top bar takes the icon.
         session, bar, window = self.check_bar("awesome")
         self.check_no_drift_through_the_tray(session, bar, window)
+        self.check_second_start_brings_it_back(session, window)
 
     def test_lxde(self):
         # openbox with lxpanel along the bottom, LXDE's default: the bar
@@ -332,6 +352,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         session, bar, window = self.check_bar("fvwm")
         session.start_tray()
         self.check_no_drift_through_the_tray(session, bar, window)
+        self.check_second_start_brings_it_back(session, window)
 
 
 class BarUnderATopPanel(unittest.TestCase):
