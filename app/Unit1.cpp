@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -32,6 +34,8 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->Edit1->setMaxLength(search::kMaxQueryLength);
   x11::KeepPlaceWhenShown(this);
   x11::KeepShownAcrossWindowManagers(this);
+  minimizeCheckTimer_.setInterval(bar::kMinimizeCheckIntervalMs);
+  connect(&minimizeCheckTimer_, &QTimer::timeout, this, [this] { minimizeCheck_.Check(); });
   ui->Edit1->setFocus();
   auto *edit1Popups = new vcl::TEditPopups(ui->Edit1);
   connect(edit1Popups, &vcl::TEditPopups::PopupOpened, this, &TForm1::Edit1PopupOpened);
@@ -109,7 +113,7 @@ void TForm1::BringBack() {
   autoHide_.Stop();
   const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
   if (inside != pos())
-    topEdge_->MoveTo(inside);
+    topEdge_->MoveTo(inside + ClientOffset());
   raise();
   activateWindow();
 }
@@ -119,7 +123,7 @@ void TForm1::KeepOnScreen() {
     return;
   const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea(topEdge_->Edge()));
   if (kept != pos())
-    topEdge_->MoveTo(kept);
+    topEdge_->MoveTo(kept + ClientOffset());
 }
 
 QRect TForm1::WorkArea(int top) const {
@@ -150,11 +154,17 @@ std::uint32_t TForm1::ApplicationIconHandle() const {
 }
 
 void TForm1::Minimize() {
+  // The toolkit may not have heard yet where the window manager put it.
+  placeBeforeMinimize_ = x11::PlaceOnScreen(*this).value_or(geometry().topLeft());
   vcl::Application->Minimize();
+  minimizeCheck_.Requested();
 }
 
 void TForm1::Restore() {
+  minimizeCheck_.Cancel();
   vcl::Application->Restore();
+  if (placeBeforeMinimize_)
+    topEdge_->ReturnTo(*std::exchange(placeBeforeMinimize_, std::nullopt));
 }
 
 void TForm1::ShowApplicationWindow(int showCommand) {
@@ -203,12 +213,19 @@ void TForm1::Edit1PopupClosed() {
   autoHide_.PopupClosed(frameGeometry().contains(QCursor::pos()));
 }
 
+QPoint TForm1::ClientOffset() const {
+  return geometry().topLeft() - pos();
+}
+
+// The auto-hide counts the bar itself, not a title bar a window manager
+// insists on drawing over it: the strip left showing is the bar's own, where
+// the pointer reaches it. Without a frame the two are the same.
 int TForm1::Top() const {
-  return vcl::TForm::Top();
+  return geometry().top();
 }
 
 int TForm1::Height() const {
-  return vcl::TForm::Height();
+  return height();
 }
 
 int TForm1::EdgeTop() const {
@@ -221,6 +238,24 @@ void TForm1::SetTop(int top) {
 
 bool TForm1::MoveHeld() const {
   return topEdge_->MoveHeld();
+}
+
+bool TForm1::StillOnScreen() const {
+  return x11::IsViewable(*this);
+}
+
+void TForm1::SetMinimizeCheckTimerEnabled(bool enabled) {
+  if (enabled)
+    minimizeCheckTimer_.start();
+  else
+    minimizeCheckTimer_.stop();
+}
+
+void TForm1::PutAway() {
+  // Not minimised after all: the bar is on screen with its taskbar entry.
+  placeBeforeMinimize_.reset();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  autoHide_.PutAway();
 }
 
 void TForm1::SetTimerEnabled(bool enabled) {

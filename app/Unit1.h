@@ -1,13 +1,17 @@
 #pragma once
 
 #include "bar/AutoHide.h"
+#include "bar/MinimizeCheck.h"
 #include "bar/TrayToggle.h"
 #include "platform/vcl/Form.h"
 #include "platform/x11/TopEdge.h"
 #include "search/SearchCommand.h"
 
+#include <QTimer>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -19,7 +23,8 @@ class TForm1 : public vcl::TForm,
                private search::SearchBar,
                private bar::AutoHideWindow,
                private bar::TrayHost,
-               private bar::TrayMenuHost {
+               private bar::TrayMenuHost,
+               private bar::MinimizeCheckWindow {
   Q_OBJECT
 public:
   explicit TForm1(QWidget *parent = nullptr);
@@ -96,11 +101,22 @@ private:
   // The work area from `top` down, on the screen the bar is on (or the
   // primary one, if it is on none).
   QRect WorkArea(int top) const;
+  // From the outer top-left corner to the client area's.
+  QPoint ClientOffset() const;
   // The screens changed: a bar left outside them comes back.
   void KeepOnScreen();
 
   bar::AutoHide autoHide_{*this};
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
+  // Where the bar was when it last went into the tray or the taskbar.
+  std::optional<QPoint> placeBeforeMinimize_;
+
+  // A minimise the window manager ignores puts the bar away at the edge.
+  bool StillOnScreen() const override;
+  void SetMinimizeCheckTimerEnabled(bool enabled) override;
+  void PutAway() override;
+  bar::MinimizeCheck minimizeCheck_{*this};
+  QTimer minimizeCheckTimer_;
 };
 
 extern TForm1 *Form1;

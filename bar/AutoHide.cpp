@@ -37,6 +37,12 @@ void AutoHide::Stop() {
   settled_ = false;
 }
 
+void AutoHide::PutAway() {
+  settled_ = false;
+  Ask(0);
+  window_.SetTimerEnabled(true);
+}
+
 void AutoHide::Ask(int topFromEdge) {
   asked_ = topFromEdge;
   window_.SetTop(window_.EdgeTop() + topFromEdge);

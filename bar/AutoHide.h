@@ -24,7 +24,8 @@ constexpr int LowestTop(int height) {
 // bar at rest shows at most this much of itself: 4 pixels when it slid from
 // top 0, 3 from an odd top.
 inline constexpr int kMostShownAtRest = kBottomAtLowestTop - 1;
-// What the rule needs of the window: its outer top and height in screen
+// What the rule needs of the window: the top and height of the bar itself
+// (inside any frame a window manager draws; without one, the outer ones) in screen
 // pixels (the top may be negative), the edge it docks at, moving it and
 // whether the window manager put it where it was asked, and its tick timer.
 class AutoHideWindow {
@@ -68,6 +69,11 @@ public:
   // The bar is to be on screen whatever its state: the slide stops until
   // the pointer next leaves it.
   void Stop();
+
+  // Puts the bar out of the way at once, wherever it is: it docks at the
+  // edge and slides up to rest there, as it does when the pointer leaves a
+  // docked bar; its strip brings it back.
+  void PutAway();
 
 private:
   int TopFromEdge() const { return window_.Top() - window_.EdgeTop(); }

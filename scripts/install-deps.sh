@@ -25,11 +25,13 @@ declare -A groups=(
   [package]="dpkg-dev file desktop-file-utils appstream"
   # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
   # Debian's AppIndicator extension and KDE Plasma run whole (about 300
-  # packages together).
+  # packages together). marco needs MATE's settings schemas to start.
   [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4
               xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons
               fcitx5-frontend-qt6 xwayland
-              gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop"
+              gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop
+              awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
+              lxpanel herbstluftwm"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
 

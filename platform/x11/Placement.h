@@ -8,7 +8,8 @@ class QWidget;
 
 namespace x11 {
 
-// Where the X server has a top-level window, in the toolkit's pixels: the
+// Where the X server has a top-level window's client area (inside any frame
+// the window manager draws), in the toolkit's pixels: the
 // toolkit learns of a window manager's placement only from its notices, and
 // a window manager that keeps a window where it is may send none. Empty off
 // X11 or for a window not yet created.

@@ -27,6 +27,9 @@ namespace {
 // How long a window manager gets to answer a move before the window's place
 // is read from the server.
 constexpr std::chrono::milliseconds kAnswerTime{250};
+// How many readings watch a window shown again for a window manager placing
+// it anew: three seconds (fvwm, on a busy machine, may take over one).
+constexpr int kReturnReadings = 12;
 
 // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of
 // each: left_start_y, left_end_y, right_start_y, right_end_y, top_start_x,
@@ -133,10 +136,24 @@ bool TopEdge::TopReservedByAWindow() const {
 }
 
 void TopEdge::MoveTo(int top) {
-  MoveTo(QPoint(window_->pos().x(), top));
+  MoveTo(QPoint(window_->geometry().left(), top));
+}
+
+QPoint TopEdge::ClientOffset() const {
+  return window_->geometry().topLeft() - window_->pos();
+}
+
+void TopEdge::MoveClientTo(QPoint place) {
+  window_->move(place - ClientOffset());
+}
+
+void TopEdge::ReturnTo(QPoint place) {
+  MoveTo(place);
+  returnReadings_ = kReturnReadings;
 }
 
 void TopEdge::MoveTo(QPoint place) {
+  returnReadings_ = 0;
   const int top = place.y();
   const int edge = Edge();
   // Away from the edge, the docking is over.
@@ -146,10 +163,17 @@ void TopEdge::MoveTo(QPoint place) {
   // A window manager reads the type and the strip before the move that
   // needs them, and moves the window back before it becomes a normal
   // window again.
+  const bool leavingForTheEdge = dock && !dock_;
   if (dock)
     SetDock(true);
   SetStrut(needsStrut_ && top <= edge);
-  window_->move(place);
+  MoveClientTo(place);
+  // A window manager that keeps nothing above other windows unless its
+  // user says so (fvwm) leaves the bar where a window opened since covers
+  // it: hidden there, its strip could never be found. Raised as it goes,
+  // the strip shows.
+  if (leavingForTheEdge)
+    window_->raise();
   if (!dock)
     SetDock(false);
   answer_.Asked(place);
@@ -170,8 +194,15 @@ void TopEdge::ReadAnswer() {
   case MoveAnswer::Verdict::Held:
     // The toolkit may still believe the window where it was asked, and
     // would not ask again.
-    if (window_->pos() != *place)
-      window_->move(*place);
+    if (window_->geometry().topLeft() != *place)
+      MoveClientTo(*place);
+    if (asked && returnReadings_ > 0) {
+      // Placed anew as it was mapped: now asked from where it is.
+      const int left = returnReadings_ - 1;
+      MoveTo(*asked);
+      returnReadings_ = left;
+      return;
+    }
     if (asked && place->y() > asked->y() && dock_ && !strut_) {
       needsStrut_ = true;
       MoveTo(*asked);
@@ -185,8 +216,14 @@ void TopEdge::ReadAnswer() {
       return;
     }
     return;
-  case MoveAnswer::Verdict::Nothing:
   case MoveAnswer::Verdict::Arrived:
+    if (returnReadings_ > 0) {
+      --returnReadings_;
+      answer_.Asked(*place);
+      reading_.start();
+    }
+    return;
+  case MoveAnswer::Verdict::Nothing:
     return;
   }
 }
@@ -196,7 +233,7 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::Move:
       // Dragged down off the edge.
-      if (window_->frameGeometry().top() > Edge()) {
+      if (window_->geometry().top() > Edge()) {
         SetDock(false);
         SetStrut(false);
       }

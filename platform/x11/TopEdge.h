@@ -55,8 +55,17 @@ public:
   // The top of the work area, where the window is an ordinary window in
   // full view: below any panel along the top, not counting its own strip.
   int WorkAreaTop() const;
+  // Moves the window so that its client area's top-left lands at `place`
+  // (or its top at `top`). A frame the window manager draws around the
+  // window (a title bar it insists on) goes where it must around it, above
+  // the edge too: the window's own rows are what the user finds there.
   void MoveTo(int top);
   void MoveTo(QPoint place);
+  // Shown again after it was withdrawn (the tray), the window goes back to
+  // `place`, its client area's place before. A window manager may place a
+  // window anew each time it maps it (awesome's rules, fvwm); the place it
+  // picks is no answer to a move, so the window asks once more.
+  void ReturnTo(QPoint place);
   // The window manager kept the window from the last place asked.
   bool MoveHeld() const { return answer_.HeldAt().has_value(); }
 
@@ -64,6 +73,10 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // From the outer top-left corner, as the toolkit moves a window, to its
+  // client area's.
+  QPoint ClientOffset() const;
+  void MoveClientTo(QPoint place);
   bool TopReservedByAWindow() const;
   void SetDock(bool dock);
   void SetStrut(bool strut);
@@ -79,6 +92,10 @@ private:
   // Held below a panel at the edge as a normal window: docked at the edge,
   // the window is a dock, until it is dragged or moved off the edge.
   bool dockAtEdge_ = false;
+  // Asked back to its place after it was shown again: how many more
+  // readings watch for the window manager placing it anew, which may come
+  // after the first reading finds it still where it was.
+  int returnReadings_ = 0;
   mutable QRect reservationsFor_;
   mutable bool reservedByAWindow_ = false;
   MoveAnswer answer_;

@@ -76,6 +76,19 @@ private:
 
 } // namespace
 
+bool IsViewable(const QWidget &window) {
+  xcb_connection_t *connection = Connection();
+  if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
+    return window.isVisible() && !window.isMinimized();
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(
+          connection,
+          xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window.winId())),
+          nullptr),
+      &std::free);
+  return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 void KeepShownAcrossWindowManagers(QWidget *window) {
   xcb_connection_t *connection = Connection();
   if (connection == nullptr)

@@ -14,4 +14,9 @@ namespace x11 {
 // activated, which brings it back. Does nothing off X11.
 void KeepShownAcrossWindowManagers(QWidget *window);
 
+// The window is mapped and viewable on the X server: a window manager did
+// not iconify or withdraw it, whatever the toolkit believes of its state.
+// Off X11, what the toolkit believes.
+bool IsViewable(const QWidget &window);
+
 } // namespace x11

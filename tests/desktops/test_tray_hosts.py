@@ -1,6 +1,7 @@
 """The bar's tray in the notification areas of the desktops' own panels:
-xfce4-panel's systray (Xfce) and lxqt-panel's status notifier (LXQt). Both
-speak the StatusNotifierItem protocol and draw the icon's menu themselves, as
+xfce4-panel's systray (Xfce), lxqt-panel's status notifier (LXQt) and
+mate-panel's notification area (MATE). All three speak the
+StatusNotifierItem protocol and draw the icon's menu themselves, as
 KDE Plasma and GNOME's AppIndicator extension do. Driven as a user drives
 them: a right click on the icon in the panel, a click on the item in the menu
 the panel draws; the panel killed while the bar is in it; the program started
@@ -266,6 +267,17 @@ class XfcePanelTrayTest(PanelTrayTests, unittest.TestCase):
 
 class LxqtPanelTrayTest(PanelTrayTests, unittest.TestCase):
     panel = "lxqt-panel"
+
+
+class MatePanelTrayTest(PanelTrayTests, unittest.TestCase):
+    # MATE's panel runs a StatusNotifierItem watcher beside its X11
+    # notification area; the bar takes the watcher.
+    panel = "mate-panel"
+
+    def panel_strips(self):
+        # The notification area is in the top panel; the window list along
+        # the bottom shows the bar's icon on its button as well.
+        return [strip for strip in super().panel_strips() if strip.y == 0]
 
 
 if __name__ == "__main__":

@@ -11,7 +11,8 @@ import unittest
 from harness import (
     top_of, tops_during, wait_for_top, wait_for_window,
     IMPORT, Rect, WaitTimeout, XSession, find_windows, maximise, move_pointer, register_url_handler,
-    require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until)
+    require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until,
+    click, mouse_down, mouse_up, selection_owner)
 
 # Client coordinates of the bar's parts.
 BACKGROUND = (220, 46)
@@ -32,6 +33,16 @@ REST_SPELL = 3.0
 # Openbox holds a dock short of the rest unless it reserves its strip of the
 # edge: the bar does, for as long as it is docked there.
 DOCKED_STRUT = {"openbox": f"0, 0, 4, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"}
+# Window managers that frame the bar whatever its hints say, as their stock
+# configurations do (a rule of the user's own takes the frame away; see the
+# README): where the client area lies in the frame, measured. The frame's
+# corner goes where the bar is placed; the auto-hide counts the bar itself,
+# so the frame's title lies above the screen while it is docked.
+FRAMES = {"awesome": (1, 22), "fvwm": (5, 23)}
+# Window managers that keep the bar above other windows only by a rule of
+# the user's: fvwm leaves _NET_WM_STATE_ABOVE out.
+NOT_ABOVE = {"fvwm"}
+MINIMISE_BUTTON = (327, 5)
 
 
 def everything_about(session, window):
@@ -58,10 +69,15 @@ class BarUnderWindowManagers(unittest.TestCase):
     def setUp(self):
         self.bar_path = require_bar()
 
-    def start(self, window_manager):
+    def start(self, window_manager, panel=None):
         started = time.monotonic()
         session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
         self.handler = register_url_handler(session, "recorder")
+        if panel:
+            require_programs(panel)
+            session.spawn_service(panel, [panel])
+            wait_until(lambda: selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+                       what=f"{panel}'s notification area")
         bar = run_app(session, self.bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
         print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
@@ -71,7 +87,8 @@ class BarUnderWindowManagers(unittest.TestCase):
         """On the taskbar, above normal windows, not a dock, and reserving
         nothing but `strut`."""
         state = window.net_wm_state()
-        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        if session.window_manager not in NOT_ABOVE:
+            self.assertIn("_NET_WM_STATE_ABOVE", state)
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
         self.assertNotIn("_NET_WM_WINDOW_TYPE_DOCK", window.window_types())
         self.assertEqual(window.property("_NET_WM_STRUT_PARTIAL"), strut)
@@ -82,7 +99,8 @@ class BarUnderWindowManagers(unittest.TestCase):
         proc = session.spawn_service("xmessage", ["xmessage", "a maximised window"])
         window = wait_for_window(session, wm_class="Xmessage")
         maximise(session, window)
-        wait_until(lambda: window.frame_geometry().width >= 1200, what="the other window to be maximised")
+        # (fvwm's stock configuration keeps 120 pixels on the right for its buttons.)
+        wait_until(lambda: window.frame_geometry().width >= 1150, what="the other window to be maximised")
         self.assertEqual(len(set(tops_during(window, QUIET_SPELL))), 1)
         return proc, window
 
@@ -96,11 +114,16 @@ class BarUnderWindowManagers(unittest.TestCase):
     def check_bar(self, window_manager):
         session, bar, window = self.start(window_manager)
         name = window_manager or "no-wm"
+        dx, dy = FRAMES.get(window_manager, (0, 0))
 
-        # Where it was placed, as it is: no frame, no tile.
-        wait_until(lambda: window.geometry() == Rect(LEFT, START_TOP, WIDTH, HEIGHT),
+        # Where it was placed, as it is: no tile, and no frame but one the
+        # window manager insists on, with its corner at the bar's place.
+        wait_until(lambda: window.geometry() == Rect(LEFT + dx, START_TOP + dy, WIDTH, HEIGHT),
                    what=f"the bar at {LEFT},{START_TOP} as {WIDTH}x{HEIGHT}; it is {window.geometry()}")
-        self.assertEqual(window.frame_geometry(), Rect(LEFT, START_TOP, WIDTH, HEIGHT))
+        frame = window.frame_geometry()
+        self.assertEqual((frame.x, frame.y), (LEFT, START_TOP))
+        if not dx and not dy:
+            self.assertEqual(frame, Rect(LEFT, START_TOP, WIDTH, HEIGHT))
         if window_manager:
             self.assert_normal_window_above(session, window)
         save_picture(session, f"desktop-{name}-start.png", (LEFT - 50, START_TOP - 30, WIDTH + 100, HEIGHT + 60))
@@ -111,18 +134,17 @@ class BarUnderWindowManagers(unittest.TestCase):
         can_drag = window_manager != "mutter-wayland"
         if can_drag:
             window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
-            wait_until(lambda: window.geometry() == Rect(LEFT + 40, START_TOP + 100, WIDTH, HEIGHT),
+            wait_until(lambda: window.geometry() == Rect(LEFT + dx + 40, START_TOP + dy + 100, WIDTH, HEIGHT),
                        what=f"the dragged bar; it is {window.geometry()}")
         # (KWin and mutter report the pointer entering the bar when their
         # move loop ends, which would dock a bar dragged this near the edge.)
         move_pointer(session, *AWAY)
-        session.run(["xdotool", "windowmove", str(window.id), str(LEFT), "30"])
-        wait_for_top(window, 30)
+        self.move_client(session, window, LEFT, 30)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
 
         # Pointed at where it stays under the pointer once docked, it docks;
         # left, it slides up to rest with its strip showing.
-        move_pointer(session, LEFT + BACKGROUND[0], 40)
+        move_pointer(session, LEFT + dx + BACKGROUND[0], 40)
         self.assertLessEqual(set(wait_for_top(window, 0)), {30, 0})
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
         move_pointer(session, *AWAY)
@@ -168,7 +190,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         # ends with an enter, which docks a bar let go this near the edge,
         # as it should; without one, the bar stays where it was let go.)
         if not can_drag:
-            return
+            return session, bar, window
         if window_manager is None:
             window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
             move_pointer(session, *AWAY)
@@ -179,10 +201,85 @@ class BarUnderWindowManagers(unittest.TestCase):
             wait_for_top(window, 0)
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
-                   what=f"the bar dragged after hiding; it is {window.geometry()}")
+                   what=f"the bar dragged after hiding; it is {window.geometry()} in {window.frame_geometry()}")
         if window_manager:
             self.assert_normal_window_above(session, window)
             self.assertNotIn("_NET_WM_STATE_STICKY", window.net_wm_state())
+        return session, bar, window
+
+    def move_client(self, session, window, x, y):
+        """Moves the bar's client area to x, y as another program would;
+        window managers differ in whether such a move places the frame or
+        the client, so the first answer corrects the second ask."""
+        session.run(["xdotool", "windowmove", str(window.id), str(x), str(y)])
+        wait_until(lambda: top_of(window) != START_TOP + FRAMES.get(session.window_manager, (0, 0))[1],
+                   what="the bar to move")
+        time.sleep(0.3)  # a window manager's own answer may follow the first
+        got = window.geometry()
+        if (got.x, got.y) != (x, y):
+            session.run(["xdotool", "windowmove", str(window.id), str(2 * x - got.x), str(2 * y - got.y)])
+        wait_for_top(window, y)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {y})
+
+    def icon_of(self, session, bar, window):
+        """The bar's icon in the notification area: its one other small
+        window on screen, embedded in the tray."""
+        def icons():
+            found = [w for w in find_windows(session, pid=bar.pid) if w != window and w.toplevel() != w
+                     and w.geometry().width <= 64 and w.geometry().height <= 64]
+            return found if len(found) == 1 else None
+        return wait_until(icons, what="the bar's icon in the notification area")[0]
+
+    def check_no_drift_through_the_tray(self, session, bar, window, round_trips=10):
+        """Docked (from where it is, not docked), the bar goes into the tray
+        and comes back by the tray menu's first item, time after time, and
+        comes back where it was."""
+        move_pointer(session, *AWAY)
+        self.move_client(session, window, LEFT, 30)
+        window.move_pointer(BACKGROUND[0], 10)
+        wait_for_top(window, 0)
+        docked = window.geometry()
+        for trip in range(round_trips):
+            window.click(*MINIMISE_BUTTON)
+            wait_until(lambda: not window.is_mapped(), what="the bar to leave for the tray")
+            icon = self.icon_of(session, bar, window)
+            area = icon.geometry()
+            move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)
+            mouse_down(session, 3)
+            try:
+                menu = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid)
+                                           if w.toplevel() == w and w != window and w.geometry().height >= 40],
+                                  what="the tray menu")[0]
+            finally:
+                mouse_up(session, 3)
+            area = menu.geometry()
+            click(session, area.x + area.width // 2, area.y + area.height // 6)
+            wait_until(lambda: window.is_mapped(), what="the bar back from the tray")
+            # Back where it was, docked; the pointer is away at the tray,
+            # and fvwm tells the bar so as it maps it, so it may slide up to
+            # rest by the auto-hide rule. Either way it comes to rest in its
+            # own column, at the edge or at rest there, and touching the
+            # strip brings it back to exactly where it was.
+            def at_rest():
+                tops = set(tops_during(window, QUIET_SPELL))
+                return len(tops) == 1 and tops <= {0, RESTING_TOP} and window.geometry().x == docked.x
+            wait_until(at_rest, what=f"the bar at rest where it was after round trip {trip + 1}")
+            move_pointer(session, docked.x + 100, 1)
+            wait_for_top(window, 0)
+            self.assertEqual(window.geometry(), docked, f"round trip {trip + 1}")
+            # Pointed at, ready for the next minimise.
+            window.move_pointer(*BACKGROUND)
+
+    def check_second_start_brings_it_back(self, session, window):
+        """Hidden at the edge, frame and all, the bar comes back whole, its
+        frame inside the screen, when the program is started again."""
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_until(lambda: window.frame_geometry().y >= 0 and top_of(window) > 0,
+                   what=f"the bar whole on screen; it is {window.geometry()} in {window.frame_geometry()}")
 
     def test_no_window_manager(self):
         self.check_bar(None)
@@ -205,50 +302,114 @@ class BarUnderWindowManagers(unittest.TestCase):
     def test_mutter_wayland_session(self):
         self.check_bar("mutter-wayland")
 
+    def test_awesome(self):
+        # A title bar of 22 and a border of 1 by its stock rules; its own
+        # notification area in the top bar takes the icon.
+        session, bar, window = self.check_bar("awesome")
+        self.check_no_drift_through_the_tray(session, bar, window)
+        self.check_second_start_brings_it_back(session, window)
+
+    def test_lxde(self):
+        # openbox with lxpanel along the bottom, LXDE's default: the bar
+        # docks and hides as under openbox alone, and lxpanel's
+        # notification area embeds its icon.
+        session, bar, window = self.start("openbox", panel="lxpanel")
+        self.check_no_drift_through_the_tray(session, bar, window)
+        move_pointer(session, *AWAY)
+        wait_for_top(window, RESTING_TOP)
+        move_pointer(session, *STRIP)
+        wait_for_top(window, 0)
+
+    def test_herbstluftwm(self):
+        # A tiling window manager with no minimised state: it frames the
+        # bar in its own corner (a title of 22, borders of 4) and keeps at
+        # least 24 rows of it on screen. The minimise button, with no
+        # notification area, puts the bar away at the top edge instead of
+        # doing nothing; the rows left showing bring it back.
+        session, bar, window = self.start("herbstluftwm")
+        wait_until(lambda: window.is_mapped() and window.geometry().width == WIDTH,
+                   what=f"the bar framed; it is {window.geometry()}, {window.map_state()}")
+        placed = window.geometry()
+        window.click(*MINIMISE_BUTTON)
+        move_pointer(session, *AWAY)
+        wait_until(lambda: top_of(window) < 0, what=f"the bar put away at the top edge; it is {window.geometry()}")
+        hidden = wait_until(lambda: (lambda tops: tops.pop() if len(tops) == 1 else None)(set(tops_during(window, 0.5))),
+                            what="the bar to come to rest")
+        self.assertLess(hidden, 0)
+        self.assertTrue(window.is_mapped())
+        self.assertGreaterEqual(hidden + HEIGHT, 4, "its strip is on screen")
+        move_pointer(session, placed.x + 100, hidden + HEIGHT - 2)
+        wait_for_top(window, 0)
+        # A second start brings it back whole, frame and all.
+        move_pointer(session, *AWAY)
+        wait_for_top(window, hidden)
+        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        wait_until(lambda: window.frame_geometry().y >= 0, what=f"the bar whole on screen; it is {window.frame_geometry()}")
+
+    def test_fvwm(self):
+        # Title and borders (5, 23) by its stock configuration, and no
+        # notification area: trayer stands in for one.
+        session, bar, window = self.check_bar("fvwm")
+        session.start_tray()
+        self.check_no_drift_through_the_tray(session, bar, window)
+        self.check_second_start_brings_it_back(session, window)
+
 
 class BarUnderATopPanel(unittest.TestCase):
-    """Xfce's default panel along the top edge: a window manager keeps
-    normal windows below it, so the bar docks over it as a dock, with its
-    strip at the screen's top edge, where a pointer thrown up lands."""
+    """Xfce's and MATE's default panels along the top edge: the window
+    manager keeps normal windows below it, so the bar docks over it as a
+    dock, with its strip at the screen's top edge, where a pointer thrown up
+    lands."""
 
     def test_xfwm4_with_xfce4_panel(self):
+        self.check_docking_over_the_panel("xfwm4", "xfce4-panel")
+
+    def test_marco_with_mate_panel(self):
+        self.check_docking_over_the_panel("marco", "mate-panel")
+
+    def check_docking_over_the_panel(self, window_manager, panel):
         bar_path = require_bar()
-        require_programs("xfce4-panel")
-        session = self.enterContext(XSession(window_manager="xfwm4", session_bus=True))
+        require_programs(panel)
+        session = self.enterContext(XSession(window_manager=window_manager, session_bus=True))
         handler = register_url_handler(session, "recorder")
-        # With a fresh configuration folder the panel takes Xfce's default
-        # layout: a panel along the top edge.
-        session.spawn_service("xfce4-panel", ["xfce4-panel"])
+        # With a fresh configuration folder the panel takes its desktop's
+        # default layout: a panel along the top edge (MATE's, one more
+        # along the bottom).
+        session.spawn_service(panel, [panel])
         panel_bottom = int(wait_until(lambda: (root_property(session, "_NET_WORKAREA") or "0, 0").split(", ")[1] != "0"
                                       and root_property(session, "_NET_WORKAREA").split(", ")[1],
                                       what="the panel to reserve the top edge"))
         bar = run_app(session, bar_path, cwd=logo_folder(session))
         window = bar.wait_for_window()
-        work_area = root_property(session, "_NET_WORKAREA")
 
-        # Dragged up, it is held below the panel.
+        # Dragged up, it is held below the panel (marco leaves a row more).
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
-        wait_for_top(window, panel_bottom)
+        wait_until(lambda: panel_bottom <= top_of(window) <= panel_bottom + 1,
+                   what=f"the bar held below the panel; it is at {top_of(window)}")
         move_pointer(session, *AWAY)
-        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {panel_bottom})
+        held = top_of(window)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {held})
+        # (mate-panel grows by a row once its applets are in.)
+        work_area = root_property(session, "_NET_WORKAREA")
         # Pointed at again, it docks over the panel and stays while pointed at.
-        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        move_pointer(session, LEFT + BACKGROUND[0], held + 10)
         wait_for_top(window, 0)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
-        save_picture(session, "desktop-xfwm4-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
+        save_picture(session, f"desktop-{window_manager}-panel-docked.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {RESTING_TOP})
         self.assertEqual(root_property(session, "_NET_WORKAREA"), work_area)
-        save_picture(session, "desktop-xfwm4-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
+        save_picture(session, f"desktop-{window_manager}-panel-hidden.png", (LEFT - 50, 0, WIDTH + 100, 80))
 
         # A second start brings it back whole below the panel, a normal
         # window; pointed at, it docks over the panel again.
         self.assertEqual(run_app(session, bar_path, cwd=logo_folder(session)).wait(), 0)
-        wait_for_top(window, panel_bottom)
+        wait_until(lambda: panel_bottom <= top_of(window) <= held,
+                   what=f"the bar whole below the panel; it is at {top_of(window)}")
         wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
-        move_pointer(session, LEFT + BACKGROUND[0], panel_bottom + 10)
+        move_pointer(session, LEFT + BACKGROUND[0], held + 10)
         wait_for_top(window, 0)
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)

@@ -61,7 +61,8 @@ WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # "mutter-wayland" is GNOME's Wayland session: mutter as a headless Wayland
 # compositor, with X clients on its Xwayland, which then is the session's
 # display (the Xvfb started first stays unused).
-DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland")
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco",
+                           "herbstluftwm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
 DESKTOP_SHELLS = ("gnome-shell", "plasma")
@@ -609,8 +610,9 @@ class XSession:
         self.env = env
 
     def _manages_screen(self):
-        """A window manager owns WM_S0 and has named its check window."""
-        if not selection_owner(self, "WM_S0"):
+        """A window manager owns WM_S0 and has named its check window
+        (awesome takes no WM_S0: the check window alone)."""
+        if self.window_manager != "awesome" and not selection_owner(self, "WM_S0"):
             return False
         check = root_property(self, "_NET_SUPPORTING_WM_CHECK")
         return check is not None and check.startswith("window id")
@@ -655,6 +657,16 @@ class XSession:
             argv = ["mutter", "--x11", "--replace", "--sm-disable"]
         elif name == "xfwm4":
             argv = ["xfwm4", "--replace", "--sm-client-disable"]
+        elif name == "marco":
+            argv = ["marco", "--replace", "--sm-disable"]
+        elif name == "awesome":
+            # Its stock rc.lua, as a new user has it.
+            argv = ["awesome", "--config", "/etc/xdg/awesome/rc.lua"]
+        elif name == "herbstluftwm":
+            argv = ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"]
+        elif name == "fvwm":
+            # With no configuration of its own in HOME fvwm reads the system one.
+            argv = ["fvwm"]
         else:
             # The stock configuration minus its first-run wizard, which
             # would otherwise ask for a key layout in a window of its own.
@@ -667,6 +679,12 @@ class XSession:
 
         self._wait_service(name, self._manages_screen, f"{name} to manage the screen")
         wait_for_idle(proc.pid, what=f"{name} to settle")
+        if name == "herbstluftwm":
+            # Its autostart script sets the rules (a window of fixed size
+            # floats) after the window manager has taken the screen.
+            self._wait_service(name, lambda: "fixedsize" in self.run(
+                ["herbstclient", "list_rules"], check=False).stdout.decode(errors="replace"),
+                "herbstluftwm's autostart rules")
 
     def _start_wayland_session(self):
         env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
@@ -1576,7 +1594,7 @@ class LoopbackHTTPServer:
 # The panels of the desktops whose notification areas speak the
 # StatusNotifierItem protocol, started as their desktop starts them.
 
-PANELS = ("xfce4-panel", "lxqt-panel")
+PANELS = ("xfce4-panel", "lxqt-panel", "mate-panel")
 STATUS_NOTIFIER_WATCHER = "org.kde.StatusNotifierWatcher"
 
 

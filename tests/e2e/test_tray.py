@@ -322,14 +322,19 @@ class NoNotificationAreaTest(TrayTestCase):
         wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised again")
         self.assertEqual(bar.stderr, "", "nothing alarming on stderr")
 
-    def test_without_a_window_manager_the_bar_stays_on_screen(self):
+    def test_without_a_window_manager_the_bar_is_put_away_at_the_top_edge(self):
         session, bar, window = self.start(None, tray=False)
         window.click(*MINIMISE_BUTTON)
-        # The bar announces itself minimised; with nobody to iconify it, it
-        # stays where it is.
+        # The bar announces itself minimised; with nobody to iconify it, the
+        # button does not leave it where it is: it docks and slides up to
+        # rest with its strip showing, and the strip brings it back.
         wait_until(lambda: "_NET_WM_STATE_HIDDEN" in window.net_wm_state(), what="the bar to say it is minimised")
+        move_pointer(session, 700, 500)
+        wait_until(lambda: window.geometry() == Rect(BAR_PLACE.x, -46, BAR_PLACE.width, BAR_PLACE.height),
+                   what=f"the bar at rest at the top edge; it is {window.geometry()}")
         self.assertTrue(window.is_mapped())
-        self.assertEqual(window.geometry(), BAR_PLACE)
+        move_pointer(session, BAR_PLACE.x + 100, 1)
+        wait_until(lambda: window.geometry().y == 0, what="the bar back from its strip")
         self.assertEqual(bar.stderr, "")
 
 

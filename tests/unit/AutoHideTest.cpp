@@ -400,3 +400,20 @@ TEST(AutoHide, ABarDraggedAboveTheEdgeAfterDockingSlidesFromThere) {
 }
 
 } // namespace
+
+TEST(AutoHide, PutAwayDocksAndSlidesToRestFromAnywhere) {
+  // Far below the edge, at the edge, already hidden: each ends at rest.
+  for (const int top : {300, 49, 0, -20, -46}) {
+    SCOPED_TRACE(top);
+    FakeWindow window(top);
+    AutoHide autoHide(window);
+    autoHide.PutAway();
+    EXPECT_EQ(window.Top(), 0);
+    EXPECT_TRUE(window.TimerEnabled());
+    RunTicks(window, autoHide, 40);
+    EXPECT_EQ(window.Top(), -46);
+    // The strip brings it back.
+    autoHide.MouseEnter();
+    EXPECT_EQ(window.Top(), 0);
+  }
+}
