@@ -156,6 +156,7 @@ std::uint32_t TForm1::ApplicationIconHandle() const {
 void TForm1::Minimize() {
   // The toolkit may not have heard yet where the window manager put it.
   placeBeforeMinimize_ = x11::PlaceOnScreen(*this).value_or(geometry().topLeft());
+  x11::NoteMinimiseAskedFor();
   vcl::Application->Minimize();
   minimizeCheck_.Requested();
 }

@@ -28,7 +28,9 @@ protected:
 // its strip brings it back. Seen off screen once, it was minimised, even if
 // brought back at once (from a taskbar).
 inline constexpr int kMinimizeCheckIntervalMs = 50;
-inline constexpr int kMinimizeChecks = 10;
+// Two seconds: a compositing window manager on a busy machine can take more
+// than half of one to answer.
+inline constexpr int kMinimizeChecks = 40;
 
 class MinimizeCheck {
 public:

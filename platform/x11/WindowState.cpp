@@ -34,6 +34,13 @@ bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
          *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get())) == kIconicState;
 }
 
+// Counts the program's own minimises: one made after a window manager
+// started is the user's, and is not undone.
+int &MinimisesAskedFor() {
+  static int asked = 0;
+  return asked;
+}
+
 class WindowManagerWatch : public QAbstractNativeEventFilter {
 public:
   WindowManagerWatch(QWidget *window, xcb_connection_t *connection)
@@ -51,8 +58,10 @@ public:
       return false;
     // Shown when the window manager came: it is to stay shown.
     for (const auto delay : kChecksAfterStart)
-      QTimer::singleShot(delay, window_,
-                         [window = window_] { ComeBackIfTakenForMinimised(window); });
+      QTimer::singleShot(delay, window_, [window = window_, asked = MinimisesAskedFor()] {
+        if (asked == MinimisesAskedFor())
+          ComeBackIfTakenForMinimised(window);
+      });
     return false;
   }
 
@@ -87,6 +96,10 @@ bool IsViewable(const QWidget &window) {
           nullptr),
       &std::free);
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void NoteMinimiseAskedFor() {
+  ++MinimisesAskedFor();
 }
 
 void KeepShownAcrossWindowManagers(QWidget *window) {

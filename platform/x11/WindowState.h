@@ -13,6 +13,8 @@ namespace x11 {
 // Once a new window manager has settled, such a window asks to be
 // activated, which brings it back. Does nothing off X11.
 void KeepShownAcrossWindowManagers(QWidget *window);
+// The program itself minimises or puts the window away: that is not undone.
+void NoteMinimiseAskedFor();
 
 // The window is mapped and viewable on the X server: a window manager did
 // not iconify or withdraw it, whatever the toolkit believes of its state.

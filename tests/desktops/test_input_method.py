@@ -62,6 +62,10 @@ class InputMethodTest(unittest.TestCase):
         bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env={"QT_IM_MODULE": "fcitx"})
         window = bar.wait_for_window()
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
+        # Openbox's move loop can drop the last steps of a fast drag, leaving
+        # the bar a few rows down; pointed at anew, the bar docks all the same.
+        move_pointer(session, 700, 400)
+        window.move_pointer(BACKGROUND[0], 10)
         wait_for_top(window, 0)
 
         # Composing: the candidates show, and the bar stays with the pointer off it.

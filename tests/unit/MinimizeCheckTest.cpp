@@ -39,7 +39,7 @@ private:
 
 struct Case {
   const char *what;
-  const char *onScreen;
+  std::string onScreen;  // one reading a check, the last repeated
   int ticksBeforeCancel; // -1: no cancel
   int expectedPutAway;
 };
@@ -50,7 +50,8 @@ TEST(MinimizeCheckTest, PutsTheBarAwayOnlyWhenTheMinimiseWasIgnored) {
       {"minimised by a slow window manager", "1110", -1, 0},
       {"minimised, then brought back from a taskbar", "1101111111111", -1, 0},
       {"ignored by the window manager", "1", -1, 1},
-      {"minimised only after the checks ended", "11111111110", -1, 1},
+      {"minimised only after the checks ended", std::string(bar::kMinimizeChecks, '1') + "0", -1,
+       1},
       {"brought back by the program before the end", "1", 3, 0},
   };
   for (const Case &c : cases) {
