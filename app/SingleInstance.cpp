@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cstdlib>
@@ -32,6 +31,13 @@ bool IsSocket(const QString &path) {
   return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+bool IsSafeInSocketName(QChar c) {
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+         (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+         (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+         c == QLatin1Char('.') || c == QLatin1Char('-');
+}
+
 } // namespace
 
 QString SingleInstance::DisplayKey(const QString &display) {
@@ -46,8 +52,9 @@ QString SingleInstance::DisplayKey(const QString &display) {
   // No host, or "unix", is this machine's local socket.
   if (name == QLatin1String("unix"))
     name.clear();
-  static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
-  name.replace(unsafe, QStringLiteral("-"));
+  for (QChar &c : name)
+    if (!IsSafeInSocketName(c))
+      c = QLatin1Char('-');
   return name + QLatin1Char('_') + QString::number(number);
 }
 

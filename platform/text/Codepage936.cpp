@@ -59,7 +59,8 @@ private:
 
 // Opening a converter makes glibc load its conversion modules, which costs
 // far more than converting a query, so each thread keeps its converters open.
-// Every conversion resets a converter's state before it starts.
+// Every conversion resets a converter's state before it starts. The GB18030
+// ones are opened only when a text first needs them.
 Converter &Cp936Encoder() {
   thread_local Converter converter("CP936", "UTF-32LE");
   return converter;
@@ -215,7 +216,6 @@ QString FromCp936(std::string_view bytes) {
   size_t inLeft = bytes.size();
 
   Converter &cp936 = Cp936Decoder();
-  Converter &gb18030 = Gb18030Decoder();
   std::string ucs4;
   ucs4.reserve(inLeft * kUcs4Width);
   while (cp936.Convert(in, inLeft, ucs4) != 0) {
@@ -234,7 +234,7 @@ QString FromCp936(std::string_view bytes) {
       const char *next = in;
       size_t left = width;
       std::string one;
-      if (gb18030.Convert(next, left, one) == 0 && one.size() == kUcs4Width) {
+      if (Gb18030Decoder().Convert(next, left, one) == 0 && one.size() == kUcs4Width) {
         ucs4 += one;
         in = next;
         inLeft -= width;
