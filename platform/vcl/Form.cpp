@@ -1,5 +1,8 @@
 #include "platform/vcl/Form.h"
 
+#include "platform/vcl/CaretBlink.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QMetaMethod>
@@ -97,6 +100,9 @@ void TForm::moveEvent(QMoveEvent *event) {
     return;
   const QRect screens = screen()->virtualGeometry();
   PaintOnlyWhatCanBeSeen(this, this, screens.translated(-geometry().topLeft()));
+  const QWidget *focus = QApplication::focusWidget();
+  if (focus != nullptr && focus->window() == this)
+    PauseCaretBlink(!focus->updatesEnabled());
 }
 
 } // namespace vcl

@@ -45,7 +45,8 @@ protected:
 
   // Controls that the move put wholly off the screens are not repainted
   // until a move brings them back (a text cursor blinking in a window slid
-  // out of sight would otherwise repaint it twice a second).
+  // out of sight would otherwise repaint it twice a second), and a text
+  // cursor among them stops blinking, which would still wake the program.
   void moveEvent(QMoveEvent *event) override;
 };
 

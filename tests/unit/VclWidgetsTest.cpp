@@ -3,7 +3,11 @@
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -240,6 +244,37 @@ private slots:
     form.SetTop(form.screen()->virtualGeometry().top() + 40);
     QTRY_VERIFY(hidden->paints > 0);
     QVERIFY(hidden->updatesEnabled());
+  }
+
+  void aTextCursorOffTheScreensStopsBlinkingUntilItIsBack() {
+    QStyleHints *hints = QGuiApplication::styleHints();
+    hints->setCursorFlashTime(1000);
+    DeclaredForm form("bsNone", nullptr); // 120 x 80
+    auto *edit = new QLineEdit(&form);
+    edit->setGeometry(10, 10, 80, 20);
+    auto *strip = new QWidget(&form);
+    strip->setGeometry(0, 76, 120, 4);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+
+    const int top = form.screen()->virtualGeometry().top();
+    form.SetTop(top - 76);
+    QTRY_COMPARE(hints->cursorFlashTime(), 0);
+    form.SetTop(top - 60); // still out of sight
+    QTRY_COMPARE(form.Top(), top - 60);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    form.SetTop(top + 40);
+    QTRY_COMPARE(hints->cursorFlashTime(), 1000);
+
+    // Without the focus, the caret does not blink anyway: its window's
+    // moves leave the rate alone.
+    edit->clearFocus();
+    form.SetTop(top - 76);
+    QTRY_COMPARE(form.Top(), top - 76);
+    QCOMPARE(hints->cursorFlashTime(), 1000);
   }
 
   void captionIsPlainText() {
