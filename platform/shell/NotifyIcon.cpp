@@ -371,10 +371,10 @@ bool Add(const NotifyIconData &record) {
     // a watcher; with the watcher or its host gone, nobody would show the
     // icon.
     appeared = appeared && statusNotifier == StatusNotifierArea::Showing;
+    RelayStatusNotifierItemRequests();
     if (const auto menu = Menus().find(record.hWnd);
         menu != Menus().end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());
-    RelayStatusNotifierItemRequests();
     areaWatcher->WatchStatusNotifierWatcher();
   }
   const bool keep = embedded == nullptr;

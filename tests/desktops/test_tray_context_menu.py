@@ -37,7 +37,7 @@ class ContextMenuTests:
     panel = None
 
     def setUp(self):
-        missing = missing_programs([self.panel, "gdbus", "dbus-send", "openbox", "xwininfo"])
+        missing = missing_programs([self.panel, "gdbus", "dbus-send", "dbus-monitor", "openbox", "xwininfo"])
         if missing:
             self.skipTest(f"not installed: {', '.join(missing)}")
         self.bar_path = require_bar()
@@ -56,6 +56,18 @@ class ContextMenuTests:
         # KDE's watcher lists "name/path", GNOME's "name@/path".
         service, path = re.split(r"@?/", items[0], maxsplit=1)
         return service, "/" + path
+
+    def watch_item_signals(self):
+        """Starts recording the items' signals on the session bus; returns
+        the record's path once the recorder listens."""
+        self.session.spawn_service("dbus-monitor", [
+            "dbus-monitor", "--session", f"type='signal',interface='{ITEM_INTERFACE}'",
+            # Its own name taken away as it turns monitor: it listens.
+            "type='signal',sender='org.freedesktop.DBus',member='NameLost'"])
+        record = self.session.tmp / "dbus-monitor.log"
+        wait_until(lambda: record.exists() and "member=NameLost" in record.read_text(errors="replace"),
+                   what="dbus-monitor to listen")
+        return record
 
     def call(self, item, method, *args):
         service, path = item
@@ -101,7 +113,15 @@ class ContextMenuTests:
         start_panel(session, self.panel)
         bar = run_app(session, self.bar_path, cwd=session.tmp)
         window = bar.wait_for_window(name=BAR_TITLE)
+        signals = self.watch_item_signals()
         item = self.minimise(bar, window)
+
+        # The item's signals still reach the bus from its path: the menu
+        # it is given once shown is announced.
+        new_menu = f"sender={item[0]} -> destination=(null destination)"
+        wait_until(lambda: any(new_menu in line and f"path={item[1]}; interface={ITEM_INTERFACE}; member=NewMenu"
+                               in line for line in signals.read_text(errors="replace").splitlines()),
+                   what="the item's NewMenu signal")
 
         # What the host reads of the item still comes from Qt's item.
         everything = self.call(item, "org.freedesktop.DBus.Properties.GetAll", ITEM_INTERFACE)
