@@ -10,7 +10,9 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QGuiApplication>
 #include <QMetaMethod>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -77,9 +79,25 @@ QString BusSignature(const QMetaMethod &method) {
   return signature;
 }
 
+// A point from outside, taken into the screens' bounding rectangle: far
+// outside it, the menu's placement would overflow the window system's
+// 16-bit coordinates and land off the screen.
+QPoint OntoTheScreens(int x, int y) {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return {x, y};
+  const QRect desktop = screen->virtualGeometry();
+  return {std::clamp(x, desktop.left(), desktop.right()),
+          std::clamp(y, desktop.top(), desktop.bottom())};
+}
+
+// Qt offers an adaptor's public slots and invokable methods on the bus.
+bool OfferedOnTheBus(const QMetaMethod &method) {
+  return method.methodType() != QMetaMethod::Signal && method.access() == QMetaMethod::Public;
+}
+
 bool CanBeCalledOverTheBus(const QMetaMethod &method) {
-  return method.access() == QMetaMethod::Public &&
-         method.returnMetaType() == QMetaType::fromType<void>() &&
+  return method.returnMetaType() == QMetaType::fromType<void>() &&
          method.parameterCount() <= kMaxArguments &&
          (method.parameterCount() == 0 || !BusSignature(method).isEmpty());
 }
@@ -101,7 +119,7 @@ QString WhatCannotBePassedOn(const QDBusAbstractAdaptor &adaptor) {
     const QMetaMethod method = meta->method(i);
     const bool known = method.methodType() == QMetaMethod::Signal
                            ? method.parameterCount() == 0 || IsTextSignal(method)
-                           : CanBeCalledOverTheBus(method);
+                           : !OfferedOnTheBus(method) || CanBeCalledOverTheBus(method);
     if (!known)
       return QStringLiteral("Qt's item has an unknown member %1")
           .arg(QString::fromLatin1(method.methodSignature()));
@@ -170,7 +188,7 @@ private:
     for (int i = QDBusAbstractAdaptor::staticMetaObject.methodCount(); i < meta->methodCount();
          ++i) {
       const QMetaMethod method = meta->method(i);
-      if (method.methodType() != QMetaMethod::Signal && method.name() == member.toUtf8())
+      if (OfferedOnTheBus(method) && method.name() == member.toUtf8())
         return method;
     }
     return std::nullopt;
@@ -193,7 +211,7 @@ private:
         method.parameterMetaType(1) == QMetaType::fromType<int>();
     if (!saysWhere)
       return std::nullopt;
-    return QPoint(arguments.at(0).toInt(), arguments.at(1).toInt());
+    return OntoTheScreens(arguments.at(0).toInt(), arguments.at(1).toInt());
   }
 
   void PassOn(const QMetaMethod &method, const QVariantList &arguments) {

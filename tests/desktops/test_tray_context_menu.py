@@ -95,12 +95,12 @@ class ContextMenuTests:
         return wait_until(lambda: (lambda found: found[0] if len(found) == 1 else None)(self.menus(bar)),
                           what=f"the bar's menu after ContextMenu({x}, {y})")
 
-    def assert_menu_at(self, menu, x, y):
+    def assert_menu_at(self, menu, x, y, within=24):
         at = menu.geometry()
         screen = Rect(0, 0, *self.session.size)
         self.assertTrue(screen.contains(at.x, at.y) and
                         screen.contains(at.x + at.width - 1, at.y + at.height - 1), f"menu at {at} off the screen")
-        self.assertLessEqual(_distance(at, x, y), 24, f"menu at {at}, asked for at {x},{y}")
+        self.assertLessEqual(_distance(at, x, y), within, f"menu at {at}, asked for at {x},{y}")
         self.assertGreater(_distance(at, *POINTER), 100, f"menu at {at}, beside the pointer at {POINTER}")
         return at
 
@@ -142,9 +142,18 @@ class ContextMenuTests:
         wait_until(lambda: not menu.is_mapped(), what="Escape to close the menu")
         self.assertFalse(window.is_mapped())
 
+        # A point far off the screen: the menu at the nearest corner (a
+        # panel's width from it at most).
+        width, height = session.size
+        for (x, y), corner in (((2**31 - 1, 2**31 - 1), (width - 1, height - 1)), ((-2**31, -2**31), (0, 0))):
+            with self.subTest(x=x, y=y):
+                menu = self.ask_for_menu(bar, item, x, y)
+                self.assert_menu_at(menu, *corner, within=48)
+                press_keys(session, "Escape")
+                wait_until(lambda: not menu.is_mapped(), what="Escape to close the menu")
+
         # By the screen's corner the menu stays on the screen, beside the
         # point; N1 brings the bar back.
-        width, height = session.size
         menu = self.ask_for_menu(bar, item, width - 10, height - 10)
         self.assert_menu_at(menu, width - 10, height - 10)
         self.choose(menu, N1)
