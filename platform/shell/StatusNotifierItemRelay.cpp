@@ -135,18 +135,18 @@ class ItemRelay : public QDBusVirtualObject {
 public:
   static constexpr QLatin1String kName{"StatusNotifierItemRelay"};
 
-  ItemRelay(QObject *item, QDBusAbstractAdaptor *adaptor, QString connectionName)
-      : QDBusVirtualObject(item), adaptor_(adaptor), connectionName_(std::move(connectionName)) {
+  ItemRelay(QObject *item, QDBusAbstractAdaptor &adaptor, QString connectionName)
+      : QDBusVirtualObject(item), adaptor_(&adaptor), connectionName_(std::move(connectionName)) {
     setObjectName(kName);
-    const QMetaObject *meta = adaptor->metaObject();
-    const QMetaMethod relay = metaObject()->method(metaObject()->indexOfSlot("RelaySignal()"));
-    const QMetaMethod relayText =
-        metaObject()->method(metaObject()->indexOfSlot("RelayTextSignal(QString)"));
+    const QMetaObject &relays = staticMetaObject;
+    const QMetaMethod relay = relays.method(relays.indexOfSlot("RelaySignal()"));
+    const QMetaMethod relayText = relays.method(relays.indexOfSlot("RelayTextSignal(QString)"));
+    const QMetaObject *meta = adaptor.metaObject();
     for (int i = QDBusAbstractAdaptor::staticMetaObject.methodCount(); i < meta->methodCount();
          ++i) {
       const QMetaMethod signal = meta->method(i);
       if (signal.methodType() == QMetaMethod::Signal)
-        connect(adaptor, signal, this, IsTextSignal(signal) ? relayText : relay);
+        connect(&adaptor, signal, this, IsTextSignal(signal) ? relayText : relay);
     }
   }
 
@@ -288,21 +288,28 @@ private:
   QString connectionName_;
 };
 
+// A relay for Qt's item, or none when the relay cannot pass all of it on.
+ItemRelay *NewRelayFor(QObject *item, const QString &connectionName) {
+  QDBusAbstractAdaptor *adaptor = ItemAdaptorOf(*item);
+  if (adaptor == nullptr) {
+    SayMenusOpenAtThePointer(QStringLiteral("Qt's item has no adaptor for %1").arg(kItemInterface));
+    return nullptr;
+  }
+  if (const QString unknown = WhatCannotBePassedOn(*adaptor); !unknown.isEmpty()) {
+    SayMenusOpenAtThePointer(unknown);
+    return nullptr;
+  }
+  return new ItemRelay(item, *adaptor, connectionName);
+}
+
 // Takes the item's path over from Qt's item; Qt's item stays where it is
 // when that cannot be done.
 void StandInFrontOf(QObject *item, const QString &connectionName) {
   auto *relay = item->findChild<ItemRelay *>(ItemRelay::kName, Qt::FindDirectChildrenOnly);
-  if (relay == nullptr) {
-    QDBusAbstractAdaptor *adaptor = ItemAdaptorOf(*item);
-    const QString unknown =
-        adaptor == nullptr ? QStringLiteral("Qt's item has no adaptor for %1").arg(kItemInterface)
-                           : WhatCannotBePassedOn(*adaptor);
-    if (!unknown.isEmpty()) {
-      SayMenusOpenAtThePointer(unknown);
-      return;
-    }
-    relay = new ItemRelay(item, adaptor, connectionName);
-  }
+  if (relay == nullptr)
+    relay = NewRelayFor(item, connectionName);
+  if (relay == nullptr)
+    return;
   QDBusConnection bus(connectionName);
   bus.unregisterObject(QString(kItemPath));
   if (!bus.registerVirtualObject(QString(kItemPath), relay)) {
