@@ -178,8 +178,10 @@ bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &r
   return shell::Shell_NotifyIconA(message, record.Bytes());
 }
 
+// The pointer as the tray event found it: where the notification area said
+// the user asked for the menu, else where the pointer is.
 QPoint TForm1::CursorPos() const {
-  return user::GetCursorPos();
+  return user::GetMessagePos();
 }
 
 void TForm1::PopupMenu1At(QPoint screenPosition) {

@@ -37,8 +37,10 @@ protected:
   TrayHost &operator=(const TrayHost &) = default;
 };
 
-// What the tray callback needs: the pointer's screen position and the tray
-// menu PopupMenu1, shown with its top-left corner at a screen point.
+// What the tray callback needs: the pointer's screen position for the event
+// being handled (where the notification area says the event happened, when
+// it says so) and the tray menu PopupMenu1, shown with its top-left corner
+// at a screen point.
 class TrayMenuHost {
 public:
   virtual ~TrayMenuHost() = default;

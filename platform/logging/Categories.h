@@ -10,6 +10,7 @@ namespace logging {
 Q_DECLARE_LOGGING_CATEGORY(App)   // yz.app: start-up, one bar per display
 Q_DECLARE_LOGGING_CATEGORY(Shell) // yz.shell: opening addresses with the desktop
 Q_DECLARE_LOGGING_CATEGORY(Skin)  // yz.skin: skin graphics that cannot be drawn
+Q_DECLARE_LOGGING_CATEGORY(Tray)  // yz.tray: the notification area
 Q_DECLARE_LOGGING_CATEGORY(Vcl)   // yz.vcl: application object, forms, exception report
 
 } // namespace logging

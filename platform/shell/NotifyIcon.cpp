@@ -1,5 +1,6 @@
 #include "platform/shell/NotifyIcon.h"
 
+#include "platform/shell/StatusNotifierItemRelay.h"
 #include "platform/text/Codepage936.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
@@ -339,9 +340,10 @@ bool Add(const NotifyIconData &record) {
   icon->setToolTip(tip);
   QObject::disconnect(icon, &QSystemTrayIcon::activated, nullptr, nullptr);
   const bool notify = (record.uFlags & NIF_MESSAGE) != 0;
+  // A request from the area that says where it happened carries that point.
   const auto post = [window = WId{record.hWnd}, id = record.uID,
                      callback = record.uCallbackMessage](std::uint32_t event) {
-    user::PostMessage(window, callback, id, std::intptr_t{event});
+    user::PostMessage(window, callback, id, std::intptr_t{event}, PointOfItemRequest());
   };
   if (notify) {
     QObject::connect(icon, &QSystemTrayIcon::activated, icon,
@@ -369,6 +371,7 @@ bool Add(const NotifyIconData &record) {
     // a watcher; with the watcher or its host gone, nobody would show the
     // icon.
     appeared = appeared && statusNotifier == StatusNotifierArea::Showing;
+    RelayStatusNotifierItemRequests();
     if (const auto menu = Menus().find(record.hWnd);
         menu != Menus().end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());

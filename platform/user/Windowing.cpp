@@ -3,6 +3,7 @@
 #include "platform/x11/StaysOnTop.h"
 
 #include "platform/vcl/Handlers.h"
+#include "platform/vcl/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -27,6 +28,13 @@ public:
 private:
   TMessage message_;
 };
+
+// The point of the message whose handler runs now; handlers may nest (a
+// modal dialog runs the message loop).
+std::optional<QPoint> &HandledMessagePoint() {
+  static std::optional<QPoint> point;
+  return point;
+}
 
 // A window's handlers, kept by the window as a child: they go with it, and
 // so do the messages still queued for it.
@@ -55,6 +63,7 @@ protected:
     if (handler != handlers.end()) {
       // A copy, so the handler may replace itself while it runs.
       const MessageHandler run = handler->second;
+      const vcl::ScopedHook<std::optional<QPoint>> point(HandledMessagePoint(), message.Pt);
       vcl::RunHandler([&] { run(message); });
     }
     return true;
@@ -103,12 +112,17 @@ void SetMessageHandler(QWidget *window, std::uint32_t message, MessageHandler ha
   map->handlers[message] = std::move(handler);
 }
 
-bool PostMessage(WId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+bool PostMessage(WId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                 std::optional<QPoint> at) {
   QWidget *target = WindowByHandle(window);
   if (target == nullptr)
     return false;
-  QCoreApplication::postEvent(target, new MessageEvent({message, wParam, lParam}));
+  QCoreApplication::postEvent(target, new MessageEvent({message, wParam, lParam, at}));
   return true;
+}
+
+QPoint GetMessagePos() {
+  return HandledMessagePoint().value_or(GetCursorPos());
 }
 
 } // namespace user

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -30,6 +31,8 @@ struct TMessage {
   std::uint32_t Msg = 0;
   std::uintptr_t WParam = 0;
   std::intptr_t LParam = 0;
+  // Where on the screen the event happened, when its sender knew it.
+  std::optional<QPoint> Pt;
 };
 using MessageHandler = std::function<void(const TMessage &)>;
 
@@ -40,7 +43,13 @@ void SetMessageHandler(QWidget *window, std::uint32_t message, MessageHandler ha
 // Queues a message for a window of this program. The window's handler of
 // that message runs later from the message loop, through vcl::RunHandler;
 // a message the window has no handler for is dropped. Returns false when
-// the handle names no window of this program.
-bool PostMessage(WId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// the handle names no window of this program. at is where on the screen the
+// event happened, when the sender knows it (GetMessagePos gives it back).
+bool PostMessage(WId window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                 std::optional<QPoint> at = std::nullopt);
+
+// Inside a message's handler: the screen point the message was posted with,
+// or the pointer's position for a message posted without one.
+QPoint GetMessagePos();
 
 } // namespace user

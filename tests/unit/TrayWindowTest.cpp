@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -168,6 +169,33 @@ private slots:
     QVERIFY(!Form1->isVisible());
   }
 
+  void rightPressWithThePointTheAreaGaveOpensTheMenuThere_data() {
+    // The point, from the screen's top left or from its bottom right.
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("fromBottomRight");
+    QTest::newRow("where the menu fits") << QPoint(40, 60) << false;
+    QTest::newRow("by the screen's corner") << QPoint(-2, -2) << true;
+  }
+
+  void rightPressWithThePointTheAreaGaveOpensTheMenuThere() {
+    QFETCH(QPoint, offset);
+    QFETCH(bool, fromBottomRight);
+    const QRect screen = Form1->screen()->geometry();
+    const QPoint asked = (fromBottomRight ? screen.bottomRight() : screen.topLeft()) + offset;
+    ClickMinimise();
+    QCursor::setPos(screen.center());
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN, asked));
+    QTRY_VERIFY(ui().PopupMenu1->isVisible());
+    const QRect menu = ui().PopupMenu1->geometry();
+    QVERIFY(screen.contains(menu));
+    if (fromBottomRight)
+      QVERIFY(
+          menu.adjusted(-2, -2, 2, 2).contains(asked)); // moved onto the screen, beside the point
+    else
+      QCOMPARE(menu.topLeft(), asked);
+    QVERIFY(!menu.contains(QCursor::pos()));
+  }
+
   void everyOtherMouseEventOverTheIconIsIgnored_data() {
     QTest::addColumn<std::uint32_t>("event");
     QTest::newRow("left press") << bar::WM_LBUTTONDOWN;
@@ -263,6 +291,28 @@ private slots:
     delete doomed;
     QCoreApplication::sendPostedEvents();
     QCOMPARE(doomedDelivered, 0);
+  }
+
+  void aHandlerReadsThePointItsMessageWasPostedWith() {
+    QWidget window;
+    QList<QPoint> seen;
+    user::SetMessageHandler(&window, 0x0500, [&](const user::TMessage &message) {
+      seen << user::GetMessagePos();
+      if (message.LParam == 1) {
+        // A handler that runs the message loop: the one inside has its own.
+        QVERIFY(user::PostMessage(window.winId(), 0x0500, 0, 2, QPoint(7, 8)));
+        QCoreApplication::sendPostedEvents();
+        seen << user::GetMessagePos();
+      }
+    });
+    QCursor::setPos(30, 40);
+    QVERIFY(user::PostMessage(window.winId(), 0x0500, 0, 1, QPoint(-5, 600)));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(user::PostMessage(window.winId(), 0x0500, 0, 3)); // none: the pointer
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(seen, (QList<QPoint>{{-5, 600}, {7, 8}, {-5, 600}, QCursor::pos()}));
+    // Outside a handler, the pointer.
+    QCOMPARE(user::GetMessagePos(), QCursor::pos());
   }
 
   void showWindowHidesAndShowsByHandle() {
