@@ -53,7 +53,7 @@ def _blue_pixels_that_came(before, after, area):
     old, new = PngImage(before), PngImage(after)
     found = []
     for y in range(max(area.y, 0), min(area.y + area.height, new.height)):
-        if old._rows[y] == new._rows[y]:
+        if old.row(y) == new.row(y):
             continue
         for x in range(max(area.x, 0), min(area.x + area.width, new.width)):
             r, g, b = new.pixel(x, y)
@@ -84,7 +84,8 @@ class PanelTrayTests:
 
     def panel_strips(self):
         """Where the panel's strips are on the screen."""
-        (proc,) = [p for name, p in self.session._services if name == self.panel and p.poll() is None]
+        proc = self.session.service(self.panel)
+        self.assertIsNotNone(proc, f"{self.panel} running")
         strips = [w.geometry() for w in find_windows(self.session, pid=proc.pid)]
         strips = [g for g in strips if g.width >= 200 and g.height <= 80]
         self.assertTrue(strips, f"{self.panel}'s strip")

@@ -77,7 +77,7 @@ class SessionTest(unittest.TestCase):
             names = session.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"]).stdout.decode()
             self.assertIn('"org.freedesktop.DBus"', names)
-            daemon = dict(session._services)["dbus-daemon"]
+            daemon = session.service("dbus-daemon")
         self.assertIsNotNone(daemon.poll())
 
     def test_waiting_for_the_window_of_a_program_that_ended_fails_at_once(self):
