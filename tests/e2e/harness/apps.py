@@ -6,7 +6,7 @@ import subprocess
 
 from .processes import OutputCollector, dies_with_parent, stop_popen
 from .waits import DEFAULT_TIMEOUT, WaitTimeout, wait_until
-from .windows import find_windows
+from .windows import find_windows, wait_for_window
 
 XDG_OPEN = "/usr/bin/xdg-open"
 
@@ -66,20 +66,15 @@ class App:
     def wait_for_window(self, name=None, predicate=None, timeout=DEFAULT_TIMEOUT):
         """The program's one visible top-level window (optionally by title
         or a predicate); fails at once if the program ends meanwhile."""
-        matches = []
-
-        def probe():
-            nonlocal matches
+        def ended():
             if self.proc.poll() is not None:
                 raise AssertionError(f"{self.argv[0]} exited with status {self.proc.returncode} before "
                                      f"showing its window:\n{self.stderr}")
-            matches = [w for w in find_windows(self.session, pid=self.pid, name=name)
-                       if predicate is None or predicate(w)]
-            return matches[0] if len(matches) == 1 else None
         try:
-            return wait_until(probe, timeout, what=f"one window of {self.argv[0]} (name={name!r})")
+            return wait_for_window(self.session, pid=self.pid, name=name, predicate=predicate, timeout=timeout,
+                                   give_up=ended, what=f"one window of {self.argv[0]} (name={name!r})")
         except WaitTimeout as error:
-            raise WaitTimeout(f"{error}; matching now: {matches}; its stderr:\n{self.stderr}") from None
+            raise WaitTimeout(f"{error}; its stderr:\n{self.stderr}") from None
 
 
 def merged_env(base, extra):

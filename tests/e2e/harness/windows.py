@@ -97,6 +97,11 @@ class Window:
                 return Window(self.session, current)
             current = parent
 
+    def descendants(self):
+        """Every window below this one, at any depth (xwininfo -tree)."""
+        info = _xwininfo(self.session, self.id, "-tree")
+        return [Window(self.session, int(found, 16)) for found in re.findall(r"^\s+(0x[0-9a-f]+)\s", info, re.M)]
+
     def frame_geometry(self):
         """The outer rectangle, decorations included, in root coordinates."""
         return self.toplevel().geometry()
@@ -104,6 +109,10 @@ class Window:
     def map_state(self):
         """'IsViewable', 'IsUnMapped' or 'IsUnviewable'."""
         return _field(self._info(), "Map State")
+
+    def is_iconic(self):
+        """Whether the window manager has iconified (minimised) the window."""
+        return "Iconic" in (self.property("WM_STATE") or "")
 
     def is_mapped(self):
         """Whether the window is on screen (False once it is destroyed)."""
@@ -154,13 +163,14 @@ class Window:
     def click(self, x, y, button=1):
         click(self.session, *self.to_root(x, y), button=button)
 
-    def click_until(self, point, effect, what, button=1, timeout=DEFAULT_TIMEOUT):
+    def click_until(self, point, effect, what, button=1, timeout=DEFAULT_TIMEOUT, answer_time=POINTER_ANSWER_TIME):
         """Clicks a point (window coordinates) and waits for effect() to be
         truthy, returning its value. A busy window manager or a program
         still settling can lose a click; if the effect has not shown within
-        POINTER_ANSWER_TIME the click is made once more. For clicks whose
-        effect shows once, however often they are made."""
-        return act_until(lambda: self.click(*point, button=button), effect, what, timeout)
+        answer_time the click is made once more. For clicks whose effect
+        cannot happen twice (a window minimised, a list opened), never for
+        one that would act again (a search)."""
+        return act_until(lambda: self.click(*point, button=button), effect, what, timeout, answer_time)
 
     def drag(self, start, end, button=1, **kwargs):
         """Drags the window by one of its points (window coordinates). A busy
@@ -237,17 +247,20 @@ def find_windows(session, pid=None, name=None, wm_class=None, only_visible=True)
 
 
 def wait_for_window(session, pid=None, name=None, wm_class=None, only_visible=True,
-                    predicate=None, timeout=DEFAULT_TIMEOUT):
-    """Polls until exactly one window matches, and returns it."""
+                    predicate=None, timeout=DEFAULT_TIMEOUT, give_up=None, what=None):
+    """Polls until exactly one window matches, and returns it. give_up() is
+    called before each look and may raise to end the wait at once."""
     last = []
 
     def probe():
         nonlocal last
+        if give_up:
+            give_up()
         last = [w for w in find_windows(session, pid, name, wm_class, only_visible)
                 if predicate is None or predicate(w)]
         return last[0] if len(last) == 1 else None
     try:
-        return wait_until(probe, timeout, what=f"one window (pid={pid}, name={name!r}, class={wm_class!r})")
+        return wait_until(probe, timeout, what=what or f"one window (pid={pid}, name={name!r}, class={wm_class!r})")
     except WaitTimeout as error:
         raise WaitTimeout(f"{error}; matching now: {last}") from None
 
