@@ -25,8 +25,7 @@ class SecondStartTest(TrayTestCase):
         self.wait_for_no_icon(session, bar)
 
         kill_tray(session)
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         self.assertEqual(self.start_bar(session).wait(), 0)
         self.wait_restored(window)
 

@@ -21,8 +21,7 @@ class NotificationAreaGoneTest(TrayTestCase):
 
         # With no notification area the minimise button goes to the taskbar:
         # N1 offers to minimise again.
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         session.run(["xdotool", "windowactivate", str(window.id)])
         self.wait_restored(window)
 

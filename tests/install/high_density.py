@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import XSession, logo_folder, missing_programs, run_app, screenshot  # noqa: E402
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT  # noqa: E402
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
@@ -35,7 +36,6 @@ SKIN_BUTTONS = {  # name: (rect, strip graphic)
 }
 BOXES = {"Edit1": (88, 20, 169, 21), "ComboBox1": (8, 20, 73, 21)}
 LABEL = (6, 0, 200, 13)
-BAR = (350, 50)
 
 
 def read_bmp(path):
@@ -86,7 +86,7 @@ def problems_in(shot, skin):
     """What is wrong with the screenshot, or an empty list."""
     problems = []
     height, width = len(shot), len(shot[0])
-    if (width, height) != (BAR[0] * SCALE, BAR[1] * SCALE):
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
         return [f"the screenshot measures {width}x{height}"]
     base = skin["base.bmp"]
     buttons = {name: (device(rect), graphic, rect) for name, (rect, graphic) in SKIN_BUTTONS.items()}
@@ -153,7 +153,7 @@ def main():
             area = window.geometry()
             geometry = (area.x, area.y, area.width, area.height)
             print(f"window {window} at {geometry} device pixels")
-            require(geometry == (208 * SCALE, 99 * SCALE, BAR[0] * SCALE, BAR[1] * SCALE),
+            require(geometry == (LEFT * SCALE, START_TOP * SCALE, WIDTH * SCALE, HEIGHT * SCALE),
                     f"the window lies at {geometry}")
             # Painting follows mapping; look again until the picture is right.
             problems = ["no screenshot"]
