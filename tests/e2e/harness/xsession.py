@@ -42,7 +42,8 @@ _SCRUBBED_PREFIXES = ("QT_", "LC_", "XDG_")
 class XSession:
     """A private X display with its own HOME and XDG folders.
 
-    window_manager: None, "openbox" or SECOND_WINDOW_MANAGER ("jwm").
+    window_manager: None, one of WINDOW_MANAGERS (light, for the quick
+    suite), DESKTOP_WINDOW_MANAGERS or DESKTOP_SHELLS (the desktop matrix).
     tray: also run trayer as the notification area host.
     session_bus: run a private session D-Bus daemon for the display, as every
     desktop has (its address goes into the session's environment).
@@ -226,7 +227,7 @@ class XSession:
 
     def start_tray(self):
         """Starts trayer as the notification area host, if not yet running."""
-        if self.service("trayer"):
+        if self.service("trayer") is not None:
             return
         require_programs("trayer")
         self.spawn_service("trayer", [
@@ -234,7 +235,7 @@ class XSession:
             "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true",
             "--transparent", "false", "--tint", "0x336699"])
         self.wait_for_service("trayer", lambda: selection_owner(self, "_NET_SYSTEM_TRAY_S0"),
-                           "trayer to own the _NET_SYSTEM_TRAY_S0 selection")
+                              "trayer to own the _NET_SYSTEM_TRAY_S0 selection")
 
     def wait_for_service(self, name, predicate, what):
         """Waits for predicate() about a service started by spawn_service,
