@@ -28,7 +28,7 @@ Everything a session started, and whatever those programs detached, is
 stopped when the session closes, also when a test fails.
 """
 
-from .apps import XDG_OPEN, App, merged_env, run_app, xdg_open
+from .apps import XDG_OPEN, App, run_app, xdg_open
 from .dbus import (
     STATUS_NOTIFIER_WATCHER, bus_name_has_owner, bus_name_pid, gdbus_call, status_notifier_host_registered,
     status_notifier_items, status_notifier_items_of)
@@ -39,13 +39,11 @@ from .input import (
     POINTER_ANSWER_TIME, act_until, click, drag, mouse_down, mouse_up, move_pointer, pointer_position,
     press_keys, type_text)
 from .panels import PANELS, kill_panel, kill_tray, start_panel
-from .prerequisites import (
-    logo_folder, missing_programs, require_bar, require_programs, screenshot_dir, source_dir)
-from .processes import (
-    SESSION_TAG, cpu_seconds, proc_status, status_kib, stop_popen, tagged_processes, wait_for_idle)
+from .prerequisites import logo_folder, missing_programs, require_bar, require_programs, screenshot_dir
+from .processes import SESSION_TAG, cpu_seconds, proc_status, status_kib, tagged_processes, wait_for_idle
 from .url_handlers import (
     CHROMIUM, CHROMIUM_FLAGS, Record, UrlHandler, register_https_url_handler, register_url_handler)
-from .waits import DEFAULT_TIMEOUT, WaitTimeout, wait_for_count, wait_until
+from .waits import DEFAULT_TIMEOUT, WaitTimeout, wait_until
 from .windows import (
     Rect, Window, find_windows, focused_window, maximise, root_property, top_of, tops_during, wait_for_top,
     wait_for_window)
@@ -53,7 +51,7 @@ from .xlib import selection_owner
 from .xsession import XSession, kill_service, resize_screen
 
 __all__ = [
-    "XDG_OPEN", "App", "merged_env", "run_app", "xdg_open",
+    "XDG_OPEN", "App", "run_app", "xdg_open",
     "STATUS_NOTIFIER_WATCHER", "bus_name_has_owner", "bus_name_pid", "gdbus_call",
     "status_notifier_host_registered", "status_notifier_items", "status_notifier_items_of",
     "DESKTOP_SHELLS", "DESKTOP_WINDOW_MANAGERS", "SECOND_WINDOW_MANAGER", "WINDOW_MANAGERS",
@@ -62,10 +60,10 @@ __all__ = [
     "POINTER_ANSWER_TIME", "act_until", "click", "drag", "mouse_down", "mouse_up", "move_pointer",
     "pointer_position", "press_keys", "type_text",
     "PANELS", "kill_panel", "kill_tray", "start_panel",
-    "logo_folder", "missing_programs", "require_bar", "require_programs", "screenshot_dir", "source_dir",
-    "SESSION_TAG", "cpu_seconds", "proc_status", "status_kib", "stop_popen", "tagged_processes", "wait_for_idle",
+    "logo_folder", "missing_programs", "require_bar", "require_programs", "screenshot_dir",
+    "SESSION_TAG", "cpu_seconds", "proc_status", "status_kib", "tagged_processes", "wait_for_idle",
     "CHROMIUM", "CHROMIUM_FLAGS", "Record", "UrlHandler", "register_https_url_handler", "register_url_handler",
-    "DEFAULT_TIMEOUT", "WaitTimeout", "wait_for_count", "wait_until",
+    "DEFAULT_TIMEOUT", "WaitTimeout", "wait_until",
     "Rect", "Window", "find_windows", "focused_window", "maximise", "root_property", "top_of", "tops_during",
     "wait_for_top", "wait_for_window",
     "selection_owner",
