@@ -11,7 +11,8 @@ import socket
 import unittest
 
 from harness import XSession, find_windows, kill_tray, logo_folder, run_app, wait_until
-from test_tray import BAR_TITLE, MINIMISE_BUTTON, TrayTestCase
+from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from test_tray import TrayTestCase
 
 
 class SecondStartTest(TrayTestCase):

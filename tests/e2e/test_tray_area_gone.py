@@ -5,7 +5,8 @@ goes into the next trayer started. Needs YZ_BAR."""
 import unittest
 
 from harness import find_windows, kill_tray, wait_until
-from test_tray import MINIMISE_BUTTON, N1, TrayTestCase
+from bar_layout import MINIMISE_BUTTON
+from test_tray import N1, TrayTestCase
 
 
 class NotificationAreaGoneTest(TrayTestCase):
