@@ -265,8 +265,11 @@ class XSession:
     def service(self, name):
         """The running process of a service started by spawn_service (the
         latest of that name), or None."""
-        running = [proc for service, proc in self._services if service == name and proc.poll() is None]
+        running = self._running(name)
         return running[-1] if running else None
+
+    def _running(self, name):
+        return [proc for service, proc in self._services if service == name and proc.poll() is None]
 
     def stop_service(self, name):
         """Ends a service (SIGTERM, then SIGKILL) and forgets it."""
@@ -277,10 +280,10 @@ class XSession:
 
     def kill_service(self, name):
         """Ends a service as a crash would (SIGKILL)."""
-        procs = [proc for service, proc in self._services if service == name and proc.poll() is None]
-        if not procs:
+        running = self._running(name)
+        if not running:
             raise RuntimeError(f"{name} is not running")
-        for proc in procs:
+        for proc in running:
             proc.kill()
             proc.wait(timeout=10)
 
