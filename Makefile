@@ -72,7 +72,7 @@ bench:
 	@scripts/install-deps.sh build bench
 	cmake --preset release
 	cmake --build --preset release --target yz-bench-programs
-	/usr/bin/python3 bench/run_bench.py --build build-release --out build/bench
+	/usr/bin/python3 -B bench/run_bench.py --build build-release --out build/bench
 
 # A short run of every fuzzer on its corpus, so the targets keep building and
 # the seeds keep passing; `make fuzz` is the real search.

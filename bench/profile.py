@@ -23,11 +23,10 @@ import sys
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent
-sys.path.insert(0, str(ROOT))
+import run_bench  # puts the harness package on the path
+from harness import logo_folder, run_app
 
-import run_bench  # noqa: E402
-from harness import run_app  # noqa: E402
+ROOT = Path(__file__).resolve().parent
 
 SECTIONS = ("startup", "rest", "hidden")
 
@@ -44,7 +43,7 @@ def profile(programs, name, out, seconds):
         wrapper = session.tmp / "under-callgrind"
         wrapper.write_text(f"#!/bin/sh\nexec valgrind {' '.join(options)} {programs.bar}\n")
         wrapper.chmod(0o755)
-        app = run_app(session, wrapper, cwd=run_bench.logo_folder(session))
+        app = run_app(session, wrapper, cwd=logo_folder(session))
         window = app.wait_for_window(timeout=180)
         if name == "startup":
             time.sleep(1)

@@ -13,7 +13,7 @@ figure: a measurement that cannot be taken is reported as such and the rest
 goes on.
 
 Every X program runs on a private Xvfb display from the end-to-end harness
-(tests/e2e/harness.py), with its own session D-Bus daemon, as on a desktop.
+(the package tests/e2e/harness), with its own session D-Bus daemon, as on a desktop.
 """
 
 import argparse
@@ -32,15 +32,13 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# The folder holding the end-to-end harness package and the bar's layout.
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 import harness  # noqa: E402
-from harness import XSession, run_app, type_text, wait_until  # noqa: E402
-from bar_layout import LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
-
-# Client coordinates on the bar.
-BAR_HEIGHT = 50
-HIDDEN_TOP = -46  # where the bar rests once slid up from top 0
+from harness import (  # noqa: E402
+    XSession, cpu_seconds, logo_folder, proc_status, run_app, status_kib, type_text, wait_until)
+from bar_layout import RESTING_TOP, LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
 
 QUERY = "天气"
 BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8"
@@ -177,46 +175,10 @@ class Programs:
                              + " (cmake --build --preset release --target yz-bench-programs)")
 
 
-def logo_folder(session):
-    """A folder with the two logo files, where the bar starts."""
-    folder = session.tmp / "logos"
-    if not folder.exists():
-        folder.mkdir()
-        for name in ("logo1.bmp", "logo2.bmp"):
-            shutil.copy(ROOT / "data" / name, folder / name)
-    return folder
-
-
 @contextlib.contextmanager
 def desktop_session(**kwargs):
     with XSession(session_bus=True, **kwargs) as session:
         yield session
-
-
-def proc_status(pid):
-    fields = {}
-    try:
-        text = Path(f"/proc/{pid}/status").read_text()
-    except OSError:
-        return None
-    for line in text.splitlines():
-        key, _, value = line.partition(":")
-        fields[key] = value.strip()
-    return fields
-
-
-def kib(fields, key):
-    return int(fields[key].split()[0])
-
-
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    """utime + stime of the whole process, in seconds."""
-    text = Path(f"/proc/{pid}/stat").read_text()
-    after_name = text[text.rindex(")") + 2:].split()
-    return (int(after_name[11]) + int(after_name[12])) / CLOCK_TICKS
 
 
 def context_switches(pid):
@@ -365,8 +327,8 @@ def end_idle(watched, seconds):
     watched.result = {
         "cpu_ms_per_min": (cpu_seconds(watched.pid) - watched.cpu0) * 1000 * 60 / elapsed,
         "wakeups_per_s": (context_switches(watched.pid) - watched.cs0) / elapsed,
-        "hwm_mib": kib(status, "VmHWM") / 1024,
-        "rss_mib": kib(status, "VmRSS") / 1024,
+        "hwm_mib": status_kib(status, "VmHWM") / 1024,
+        "rss_mib": status_kib(status, "VmRSS") / 1024,
         "elapsed": elapsed,
     }
 
@@ -374,9 +336,7 @@ def end_idle(watched, seconds):
 def hide_at_top(session, bar_window):
     """Drags the bar to the top edge and lets the pointer leave it: it docks
     on the next enter and slides up on the leave. Returns the top it rests at."""
-    area = bar_window.geometry()
-    grip_x, grip_y = area.x + LABEL[0], area.y + LABEL[1]
-    harness.drag(session, (grip_x, grip_y), (grip_x, grip_y - area.y + 10))
+    bar_window.drag(LABEL, (LABEL[0], LABEL[1] - bar_window.geometry().y + 10))
     wait_until(lambda: bar_window.geometry().y < 50, timeout=20, what="the bar dragged near the top")
     away = (640, 600)
     harness.move_pointer(session, *away)
@@ -384,7 +344,7 @@ def hide_at_top(session, bar_window):
     harness.move_pointer(session, *bar_window.to_root(*LABEL))
     wait_until(lambda: bar_window.geometry().y == 0, timeout=20, what="the bar docked at top 0")
     harness.move_pointer(session, *away)
-    return wait_until(lambda: (lambda y: y if y <= HIDDEN_TOP else None)(bar_window.geometry().y),
+    return wait_until(lambda: (lambda y: y if y <= RESTING_TOP else None)(bar_window.geometry().y),
                       timeout=20, what="the bar hidden at the top edge")
 
 
@@ -533,7 +493,7 @@ def bench_docked_at_rest(runs, seconds, programs):
                 except (AssertionError, RuntimeError, LookupError) as error:
                     problems.append(f"docked under {name}: {str(error).splitlines()[0]}")
                     break
-                manager = dict(session._services)[name]
+                manager = session.service(name)
                 for kind, pid in (("bar", app.pid), ("wm", manager.pid)):
                     w = Watched(f"{name}/{kind}", pid, time.monotonic())
                     begin_idle(w)
@@ -735,9 +695,7 @@ def bench_tray_growth(programs, runs, trips=1000):
     for _ in range(runs):
         with XSession(window_manager="openbox", session_bus=True) as session:
             harness.start_panel(session, "lxqt-panel")
-            for name in ("logo1.bmp", "logo2.bmp"):
-                shutil.copy(ROOT / "data" / name, session.tmp / name)
-            result = subprocess.run([str(programs.growth), "10", "10", str(trips)], cwd=session.tmp,
+            result = subprocess.run([str(programs.growth), "10", "10", str(trips)], cwd=logo_folder(session),
                                     env=session.env, capture_output=True, text=True, timeout=900)
         values = dict(item.split("=", 1) for item in result.stdout.split() if "=" in item)
         if result.returncode != 0 or "tray_heap" not in values or values.get("in_tray") == "0":

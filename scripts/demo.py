@@ -7,15 +7,15 @@ stopped at the end.
 
 Usage: demo.py [yanzhou-search] [output folder]"""
 
-import re
 import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
+# The folder holding the end-to-end harness package and the bar's layout.
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 from harness import (  # noqa: E402
-    Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
+    XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     register_url_handler, run_app, screenshot, type_text, wait_until)
 from bar_layout import BAR_TITLE, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
 
@@ -26,11 +26,6 @@ ABOUT_ITEM, QUIT_ITEM = 1, 2
 TOOLTIP_WINDOW = "_NET_WM_WINDOW_TYPE_TOOLTIP"
 
 
-def children(session, window_id):
-    out = session.run(["xwininfo", "-tree", "-id", str(window_id)]).stdout.decode(errors="replace")
-    return [int(match, 16) for match in re.findall(r"^\s+(0x[0-9a-f]+)\s", out, re.M)]
-
-
 def tray_icon(session, bar):
     """The bar's icon inside trayer's panel, once there is exactly one."""
     def probe():
@@ -38,8 +33,7 @@ def tray_icon(session, bar):
         if len(panels) != 1:
             return None
         icons = []
-        for window_id in children(session, panels[0].id):
-            window = Window(session, window_id)
+        for window in panels[0].descendants():
             try:
                 if window.pid() == bar.pid and window.is_mapped():
                     icons.append(window)
@@ -102,8 +96,7 @@ def main():
         window.click(*SEARCH_BUTTON)
         address = handler.wait_for_records(1)[0].args[0].decode("ascii")
 
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: not window.is_mapped(), what="the bar to leave for the tray")
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
         icon = tray_icon(session, bar)
         menu = open_menu(session, bar, icon)
         screenshot(session, out / "tray-menu.png")

@@ -8,10 +8,11 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
            libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
-  # xrandr (x11-xserver-utils) changes a test screen's size.
+  # xrandr (x11-xserver-utils) changes a test screen's size; Pillow
+  # (python3-pil) reads the screenshots' pixels.
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev
           xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps x11-xserver-utils
-          xdg-utils imagemagick chromium openssl python3 dbus-x11
+          xdg-utils imagemagick chromium openssl python3 python3-pil dbus-x11
           desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
   # The benchmarks also build against GoogleTest (the release preset has the
   # tests), watch windows through DAMAGE and XTEST, and run the programs on a

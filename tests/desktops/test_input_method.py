@@ -4,15 +4,13 @@ private Xvfb with a session bus. The candidates it shows while a word is
 being composed must not let a docked bar slide away. Needs YZ_BAR (set by
 CTest when the build has yanzhou-search)."""
 
-import time
 import unittest
 
 from harness import (
     XSession, find_windows, move_pointer, press_keys, register_url_handler, require_bar, require_programs,
     logo_folder, run_app, wait_until)
-from test_window_managers import (
-    AWAY, BACKGROUND, EDIT1, LEFT, QUIET_SPELL, RESTING_TOP, SEARCH_BUTTON, STRIP, save_picture, top_of,
-    tops_during, wait_for_top)
+from bar_layout import LEFT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON
+from test_window_managers import AWAY, QUIET_SPELL, STRIP, save_picture, top_of, tops_during, wait_for_top
 
 # A profile with the pinyin engine as the one in use, and every input
 # context active from the start, as a user who types Chinese sets it up.

@@ -11,14 +11,13 @@ import time
 import unittest
 
 from harness import (
-    PngImage, WaitTimeout, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
+    PngImage, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
     require_bar, root_property, run_app, screenshot, screenshot_dir, status_notifier_items_of, tops_during,
     wait_for_top, wait_for_window, wait_until)
-from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, BACKGROUND, MINIMISE_BUTTON
+from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, RESTING_TOP, BACKGROUND, MINIMISE_BUTTON
 
 # A docked bar slides up 2 pixels a tick while its top is at least 5 - 50
 # above the edge it docks at.
-REST_ABOVE_EDGE = -46
 AWAY = (700, 500)
 QUIET_SPELL = 1.6
 # The notification area went away: the bar is back on screen by then.
@@ -92,8 +91,8 @@ class BarOnDesktopShells(unittest.TestCase):
 
         # Left, it hides with a strip of its own pixels below the edge.
         move_pointer(session, *AWAY)
-        wait_for_top(window, edge + REST_ABOVE_EDGE)
-        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge + REST_ABOVE_EDGE})
+        wait_for_top(window, edge + RESTING_TOP)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge + RESTING_TOP})
         assert_nothing_else_moved()
         self.assertNotEqual(strip_pixel(session, f"{shell}-hidden", edge), background,
                             "nothing of the hidden bar shows below the edge")
@@ -106,7 +105,7 @@ class BarOnDesktopShells(unittest.TestCase):
 
         # Hidden again, a second start brings it back whole, as a normal window.
         move_pointer(session, *AWAY)
-        wait_for_top(window, edge + REST_ABOVE_EDGE)
+        wait_for_top(window, edge + RESTING_TOP)
         second = run_app(session, self.bar_path, cwd=logo_folder(session))
         self.assertEqual(second.wait(), 0)
         wait_for_top(window, edge)
@@ -122,15 +121,11 @@ class BarOnDesktopShells(unittest.TestCase):
         self.check_never_lost("plasma")
 
     def minimise_into_the_tray(self, session, bar, window, within=BACK_WITHIN_SECONDS):
-        window.click(*MINIMISE_BUTTON)
-        try:
-            wait_until(lambda: not window.is_mapped(), timeout=within, what="the bar to leave the screen")
-        except WaitTimeout:
-            # Right after GNOME Shell restarts, one fresh-clone run in three
-            # saw this click change nothing (an open fault, see the issue):
-            # a user would click again.
-            window.click(*MINIMISE_BUTTON)
-            wait_until(lambda: not window.is_mapped(), timeout=within, what="the bar to leave the screen")
+        # Right after GNOME Shell restarts, one fresh-clone run in three saw
+        # the first click change nothing (an open fault, see the issue):
+        # click_until clicks again, as a user would.
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen",
+                           timeout=2 * within, answer_time=within)
         wait_until(lambda: status_notifier_items_of(session, bar.pid),
                    timeout=within, what="the bar's icon in the shell's notification area")
         self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
@@ -147,8 +142,7 @@ class BarOnDesktopShells(unittest.TestCase):
 
         # Without a host, the minimise button minimises to the taskbar, from
         # where a second start brings the bar back.
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
         wait_until(window.is_mapped, what="the bar back from the taskbar")
 

@@ -9,19 +9,16 @@ a second time. Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
 import os
 import re
-import shutil
 import signal
 import time
 import unittest
-from pathlib import Path
 
 from harness import (
-    STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel, missing_programs, move_pointer,
-    require_bar, root_property, run_app, screenshot, screenshot_dir, start_panel, status_notifier_items,
-    wait_until)
+    STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel,
+    logo_folder, missing_programs, move_pointer, require_bar, root_property, run_app, screenshot, screenshot_dir,
+    start_panel, status_notifier_items, wait_until)
+from bar_layout import BAR_TITLE, MINIMISE_BUTTON
 
-BAR_TITLE = "岩舟搜索引擎"
-MINIMISE_BUTTON = (327, 5)   # SkinButton2, client coordinates
 ABOUT_TITLE = "关于岩舟"
 N1, N2, N4 = range(3)
 MENU_IN_TRAY = ["显示主窗口", "关于岩舟", "退出程序"]
@@ -53,7 +50,7 @@ def _blue_pixels_that_came(before, after, area):
     old, new = PngImage(before), PngImage(after)
     found = []
     for y in range(max(area.y, 0), min(area.y + area.height, new.height)):
-        if old._rows[y] == new._rows[y]:
+        if old.row(y) == new.row(y):
             continue
         for x in range(max(area.x, 0), min(area.x + area.width, new.width)):
             r, g, b = new.pixel(x, y)
@@ -72,19 +69,18 @@ class PanelTrayTests:
             self.skipTest(f"not installed: {', '.join(missing)}")
         self.bar_path = require_bar()
         self.session = self.enterContext(XSession(window_manager="openbox", session_bus=True))
-        data = Path(os.environ.get("YZ_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "data"
-        for logo in ("logo1.bmp", "logo2.bmp"):
-            shutil.copy(data / logo, self.session.tmp / logo)
+        self.logos = logo_folder(self.session)
 
     def start_bar(self):
-        bar = run_app(self.session, self.bar_path, cwd=self.session.tmp)
+        bar = run_app(self.session, self.bar_path, cwd=self.logos)
         return bar, bar.wait_for_window(name=BAR_TITLE)
 
     # ---------------------------------------------------------- the icon
 
     def panel_strips(self):
         """Where the panel's strips are on the screen."""
-        (proc,) = [p for name, p in self.session._services if name == self.panel and p.poll() is None]
+        proc = self.session.service(self.panel)
+        self.assertIsNotNone(proc, f"{self.panel} running")
         strips = [w.geometry() for w in find_windows(self.session, pid=proc.pid)]
         strips = [g for g in strips if g.width >= 200 and g.height <= 80]
         self.assertTrue(strips, f"{self.panel}'s strip")
@@ -94,8 +90,7 @@ class PanelTrayTests:
         """Clicks the minimise button; returns the icon's centre in the panel."""
         before = self.session.tmp / "before-minimise.png"
         screenshot(self.session, before)
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: not window.is_mapped(), what="the bar to leave the screen")
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen")
         wait_until(lambda: len(status_notifier_items(self.session)) == 1,
                    what=f"the bar's icon registered with {self.panel}")
         after = self.session.tmp / "after-minimise.png"
@@ -175,8 +170,7 @@ class PanelTrayTests:
         """With no notification area, the minimise button minimises to the
         taskbar, as N1 offers ("最小化"); activating the entry brings the bar
         back."""
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         self.assertIn(f"{window.id:#x}", root_property(self.session, "_NET_CLIENT_LIST") or "")
         self.session.run(["xdotool", "windowactivate", str(window.id)])
         wait_until(window.is_mapped, what="the bar back from the taskbar")
@@ -211,7 +205,7 @@ class PanelTrayTests:
 
         # A second start while the bar is in the tray brings it back and
         # leaves; one bar, no icon.
-        second = run_app(session, self.bar_path, cwd=session.tmp)
+        second = run_app(session, self.bar_path, cwd=self.logos)
         self.assertEqual(second.wait(), 0)
         wait_until(window.is_mapped, what="the running bar back on screen after a second start")
         wait_until(lambda: not status_notifier_items(session), what="the icon to leave the panel")
@@ -251,9 +245,8 @@ class PanelTrayTests:
             self.minimise_to_the_taskbar(window)
             self.assertLess(time.monotonic() - started, 5, "the bar waited on the hung panel")
             # The bar answers meanwhile: a second start finds it.
-            window.click(*MINIMISE_BUTTON)
-            wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
-            self.assertEqual(run_app(session, self.bar_path, cwd=session.tmp).wait(timeout=5), 0)
+            window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
+            self.assertEqual(run_app(session, self.bar_path, cwd=self.logos).wait(timeout=5), 0)
             wait_until(window.is_mapped, what="the bar back after a second start")
         finally:
             os.kill(watcher, signal.SIGCONT)

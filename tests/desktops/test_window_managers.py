@@ -10,18 +10,11 @@ import unittest
 
 from harness import (
     top_of, tops_during, wait_for_top, wait_for_window,
-    IMPORT, Rect, WaitTimeout, XSession, find_windows, maximise, move_pointer, register_url_handler,
+    IMPORT, Rect, XSession, find_windows, maximise, move_pointer, register_url_handler,
     require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until,
     click, mouse_down, mouse_up, selection_owner)
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
 
-# Client coordinates of the bar's parts.
-BACKGROUND = (220, 46)
-EDIT1 = (170, 30)
-SEARCH_BUTTON = (304, 30)
-
-LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50
-# A docked bar slides up 2 pixels a tick while its top is at least 5 - 50.
-RESTING_TOP = -46
 # Root coordinates well away from the bar, and on its strip when it rests.
 AWAY = (700, 400)
 STRIP = (LEFT + 100, 1)
@@ -42,7 +35,6 @@ FRAMES = {"awesome": (1, 22), "fvwm": (5, 23)}
 # Window managers that keep the bar above other windows only by a rule of
 # the user's: fvwm leaves _NET_WM_STATE_ABOVE out.
 NOT_ABOVE = {"fvwm"}
-MINIMISE_BUTTON = (327, 5)
 
 
 def everything_about(session, window):
@@ -240,8 +232,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         wait_for_top(window, 0)
         docked = window.geometry()
         for trip in range(round_trips):
-            window.click(*MINIMISE_BUTTON)
-            wait_until(lambda: not window.is_mapped(), what="the bar to leave for the tray")
+            window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
             icon = self.icon_of(session, bar, window)
             area = icon.geometry()
             move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)

@@ -10,9 +10,9 @@ import unittest
 from harness import (
     PngImage, XSession, find_windows, logo_folder, press_keys, register_url_handler, require_bar,
     require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
+from bar_layout import BAR_TITLE, WIDTH, HEIGHT, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
 XCLIP = "xclip"
-TITLE = "岩舟搜索引擎"
 NOT_FOUND = 'Cannot open file "{}". No such file or directory.'
 
 # Folder names that would be markup in a rich-text box: a link and a font.
@@ -25,7 +25,7 @@ QUIET_SECONDS = 4.0
 
 
 def is_bar(window):
-    return window.geometry().width == 350 and window.geometry().height == 50
+    return (window.geometry().width, window.geometry().height) == (WIDTH, HEIGHT)
 
 
 class MissingLogoTest(unittest.TestCase):
@@ -80,7 +80,7 @@ class MissingLogoTest(unittest.TestCase):
 
     def check_single_report(self, session, bar, window, missing, screenshot_name):
         box = self.wait_for_one_report(session, bar, window)
-        self.assertEqual(box.title(), TITLE)
+        self.assertEqual(box.title(), BAR_TITLE)
         self.assert_stop_icon(session, box, screenshot_name)
         self.assertEqual(self.report_text(session, box), NOT_FOUND.format(missing))
 
@@ -90,7 +90,7 @@ class MissingLogoTest(unittest.TestCase):
         wait_until(lambda: not box.is_mapped(), what="the report to close")
         # and the same file failing again is not reported again.
         self.assert_no_new_report(session, bar, window, 0)
-        window.click(342, 6)  # the bar's close button
+        window.click(*CLOSE_BUTTON)
         self.assertEqual(bar.wait(), 0)
 
     def test_only_logo1_reports_logo2_once(self):
@@ -115,7 +115,7 @@ class MissingLogoTest(unittest.TestCase):
         session, bar, window, folder = self.start(deep_folder)
         handler = register_url_handler(session, "recorder")
         box = self.wait_for_one_report(session, bar, window)
-        self.assertEqual(box.title(), TITLE)
+        self.assertEqual(box.title(), BAR_TITLE)
         frame = box.frame_geometry()
         self.assertTrue(0 <= frame.x and frame.x + frame.width <= session.size[0]
                         and 0 <= frame.y and frame.y + frame.height <= session.size[1],
@@ -138,9 +138,9 @@ class MissingLogoTest(unittest.TestCase):
         self.assertEqual(self.report_text(session, box), NOT_FOUND.format(folder / "logo1.bmp"))
         press_keys(session, "Return")
         wait_until(lambda: not box.is_mapped(), what="the report to close")
-        window.click(170, 30)
+        window.click(*EDIT1)
         type_text(session, "x")
-        window.click(304, 30)
+        window.click(*SEARCH_BUTTON)
         self.assertEqual([r.args for r in handler.wait_for_records(1)], [[b"https://www.baidu.com/baidu?word=x"]])
 
     def test_both_logos_are_found_in_the_current_directory(self):

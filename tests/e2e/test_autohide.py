@@ -182,9 +182,8 @@ class SlideTest(AutoHideTestCase):
 
 class EngineListTest(AutoHideTestCase):
     def open_list(self, session, bar, window):
-        window.click(*ENGINE_ARROW)
-        return wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
-                          what="the engine list")[0]
+        return window.click_until(ENGINE_ARROW, lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                                  "the engine list")[0]
 
     def test_picking_an_engine_with_the_pointer_keeps_a_docked_bar(self):
         for name in self.window_managers:

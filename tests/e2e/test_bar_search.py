@@ -9,8 +9,10 @@ from harness import (
     WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, XSession, find_windows, logo_folder,
     mouse_down, mouse_up, press_keys, register_https_url_handler, register_url_handler, require_bar,
     require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
-from bar_layout import LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
+# Where the bar starts, in root coordinates.
+START_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)
 # Client coordinates of the bar's parts.
 SEARCH_BUTTON_AREA = Rect(264, 14, 80, 32)
 
@@ -52,8 +54,8 @@ class WindowTest(BarTestCase):
         for name in (None, *WINDOW_MANAGERS):
             with self.subTest(window_manager=name):
                 session, bar, window = self.start_bar(name)
-                self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
-                self.assertEqual(window.frame_geometry(), Rect(208, 99, 350, 50))
+                self.assertEqual(window.geometry(), START_PLACE)
+                self.assertEqual(window.frame_geometry(), START_PLACE)
                 self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
                 session.close()
 
@@ -64,12 +66,12 @@ class WindowTest(BarTestCase):
                     session, bar, window = self.start_bar(name)
                     window.drag(grip, (grip[0] + 150, grip[1] + 200))
                     if moves:
-                        wait_until(lambda: window.geometry() == Rect(358, 299, 350, 50),
-                                   what=f"the bar at 358,299; it is at {window.geometry()}")
+                        wait_until(lambda: window.geometry() == Rect(LEFT + 150, START_TOP + 200, WIDTH, HEIGHT),
+                                   what=f"the bar moved by 150,200; it is at {window.geometry()}")
                     else:
                         # Give a wrong move every chance to show, then look.
                         window.drag(grip, (grip[0] + 150, grip[1] + 200))
-                        self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
+                        self.assertEqual(window.geometry(), START_PLACE)
                     session.close()
 
     def test_close_button_ends_the_program_with_status_0(self):
@@ -93,7 +95,7 @@ class SearchTest(BarTestCase):
 
         # The bar stays as it was, and each click launches anew.
         self.assertTrue(bar.running())
-        self.assertEqual(window.geometry(), Rect(208, 99, 350, 50))
+        self.assertEqual(window.geometry(), START_PLACE)
         window.click(*SEARCH_BUTTON)
         self.assertEqual([r.args for r in handler.wait_for_records(2)], [[BAIDU_ADDRESS.encode("ascii")]] * 2)
 
@@ -103,7 +105,7 @@ class SearchTest(BarTestCase):
         window.click(*SEARCH_BUTTON)
         message = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
                              what="the empty-query message")[0]
-        self.assertEqual(message.title(), "岩舟搜索引擎")
+        self.assertEqual(message.title(), BAR_TITLE)
         folder = screenshot_dir()
         if folder:
             screenshot(session, folder / "bar-empty-query-message.png")

@@ -9,7 +9,7 @@ from pathlib import Path
 from unittest import mock
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPServer, Window, XSession, pointer_position, pixel,
+    WINDOW_MANAGERS, LoopbackHTTPServer, WaitTimeout, Window, XSession, act_until, pointer_position, pixel,
     register_url_handler, root_property, run_app, screenshot, screenshot_dir, selection_owner,
     type_text, wait_for_window, wait_until, xdg_open)
 
@@ -77,7 +77,7 @@ class SessionTest(unittest.TestCase):
             names = session.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"]).stdout.decode()
             self.assertIn('"org.freedesktop.DBus"', names)
-            daemon = dict(session._services)["dbus-daemon"]
+            daemon = session.service("dbus-daemon")
         self.assertIsNotNone(daemon.poll())
 
     def test_waiting_for_the_window_of_a_program_that_ended_fails_at_once(self):
@@ -85,6 +85,29 @@ class SessionTest(unittest.TestCase):
             app = run_app(session, "false")
             with self.assertRaisesRegex(AssertionError, "exited with status 1"):
                 app.wait_for_window(timeout=60)
+
+
+class ActUntilTest(unittest.TestCase):
+    """The retry behind click_until and Window.drag, with an act whose
+    effect shows after a given number of tries (0: never)."""
+
+    def test_an_act_is_made_once_more_only_when_its_effect_did_not_show(self):
+        # (tries before the effect shows, acts made, what act_until returns)
+        for shows_after, acts, outcome in ((1, 1, "shown"), (2, 2, "shown"), (3, 2, None), (0, 2, None)):
+            with self.subTest(shows_after=shows_after):
+                made = []
+
+                def effect():
+                    return "shown" if shows_after and len(made) >= shows_after else None
+
+                def retry():
+                    return act_until(lambda: made.append(1), effect, "the effect", timeout=0.4, answer_time=0.2)
+                if outcome:
+                    self.assertEqual(retry(), outcome)
+                else:
+                    with self.assertRaisesRegex(WaitTimeout, r"waiting for the effect \(after acting twice\)"):
+                        retry()
+                self.assertEqual(len(made), acts)
 
 
 class WindowManagerTest(unittest.TestCase):

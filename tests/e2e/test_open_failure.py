@@ -11,9 +11,8 @@ import unittest
 from harness import (
     XSession, find_windows, logo_folder, press_keys, require_bar, screenshot, screenshot_dir, type_text,
     wait_until)
-from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_layout import BAR_TITLE, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
-TITLE = "岩舟搜索引擎"
 ADDRESS = "https://www.baidu.com/baidu?word=x"
 
 FOLDER = object()
@@ -67,7 +66,7 @@ class OpenFailureTest(unittest.TestCase):
 
                 window.click(*SEARCH_BUTTON)
                 box = wait_until(boxes, what=f"the failure box ({case})")[0]
-                self.assertEqual(box.title(), TITLE)
+                self.assertEqual(box.title(), BAR_TITLE)
                 wait_until(lambda: stderr().count(line) > lines_before, what=f"{line!r} on stderr")
                 if screenshot_dir():
                     name = re.sub(r"\W+", "-", case)

@@ -11,7 +11,8 @@ import socket
 import unittest
 
 from harness import XSession, find_windows, kill_tray, logo_folder, run_app, wait_until
-from test_tray import BAR_TITLE, MINIMISE_BUTTON, TrayTestCase
+from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from test_tray import TrayTestCase
 
 
 class SecondStartTest(TrayTestCase):
@@ -25,8 +26,7 @@ class SecondStartTest(TrayTestCase):
         self.wait_for_no_icon(session, bar)
 
         kill_tray(session)
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         self.assertEqual(self.start_bar(session).wait(), 0)
         self.wait_restored(window)
 

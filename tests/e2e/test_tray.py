@@ -14,9 +14,9 @@ from harness import (
     PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     pointer_position, require_bar, root_property, run_app, screenshot, screenshot_dir,
     wait_for_window, wait_until)
-from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, MINIMISE_BUTTON
 
-BAR_PLACE = Rect(208, 99, 350, 50)
+BAR_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)
 TOOLTIP = "岩舟搜索(柯原制作)"
 ABOUT_TITLE = "关于岩舟"
 MENU_ITEMS = 3               # N1, N2, N4, in this order
@@ -117,8 +117,7 @@ class TrayTestCase(unittest.TestCase):
     def minimise(self, session, bar, window):
         """Clicks the minimise button and waits for the bar to leave for the
         tray; returns the icon."""
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: not window.is_mapped(), what="the bar to leave the screen")
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen")
         return self.wait_for_one_icon(session, bar)
 
     # ---------------------------------------------------------- the menu
@@ -302,8 +301,7 @@ class MenuTest(TrayTestCase):
 class NoNotificationAreaTest(TrayTestCase):
     def test_minimise_button_keeps_the_taskbar_entry_and_the_way_back(self):
         session, bar, window = self.start("openbox", tray=False)
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         self.assertIn("_NET_WM_STATE_HIDDEN", window.net_wm_state())
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", window.net_wm_state())
         self.assertIn(f"{window.id:#x}", root_property(session, "_NET_CLIENT_LIST") or "")
@@ -318,8 +316,7 @@ class NoNotificationAreaTest(TrayTestCase):
 
         # N1 still offers to minimise: the button tries the tray again, and
         # keeps the bar reachable again.
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised again")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised again")
         self.assertEqual(bar.stderr, "", "nothing alarming on stderr")
 
     def test_without_a_window_manager_the_bar_is_put_away_at_the_top_edge(self):
@@ -330,7 +327,7 @@ class NoNotificationAreaTest(TrayTestCase):
         # rest with its strip showing, and the strip brings it back.
         wait_until(lambda: "_NET_WM_STATE_HIDDEN" in window.net_wm_state(), what="the bar to say it is minimised")
         move_pointer(session, 700, 500)
-        wait_until(lambda: window.geometry() == Rect(BAR_PLACE.x, -46, BAR_PLACE.width, BAR_PLACE.height),
+        wait_until(lambda: window.geometry() == Rect(BAR_PLACE.x, RESTING_TOP, BAR_PLACE.width, BAR_PLACE.height),
                    what=f"the bar at rest at the top edge; it is {window.geometry()}")
         self.assertTrue(window.is_mapped())
         move_pointer(session, BAR_PLACE.x + 100, 1)

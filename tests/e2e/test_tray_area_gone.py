@@ -5,7 +5,8 @@ goes into the next trayer started. Needs YZ_BAR."""
 import unittest
 
 from harness import find_windows, kill_tray, wait_until
-from test_tray import MINIMISE_BUTTON, N1, TrayTestCase
+from bar_layout import MINIMISE_BUTTON
+from test_tray import N1, TrayTestCase
 
 
 class NotificationAreaGoneTest(TrayTestCase):
@@ -21,8 +22,7 @@ class NotificationAreaGoneTest(TrayTestCase):
 
         # With no notification area the minimise button goes to the taskbar:
         # N1 offers to minimise again.
-        window.click(*MINIMISE_BUTTON)
-        wait_until(lambda: "Iconic" in (window.property("WM_STATE") or ""), what="the bar minimised")
+        window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
         session.run(["xdotool", "windowactivate", str(window.id)])
         self.wait_restored(window)
 

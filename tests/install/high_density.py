@@ -6,13 +6,16 @@ without spilling over the picture around them.
 
 Usage: high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
 
+import io
 import os
-import struct
 import sys
 import time
 
+from PIL import Image
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import XSession, logo_folder, missing_programs, run_app, screenshot  # noqa: E402
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT  # noqa: E402
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
@@ -35,42 +38,20 @@ SKIN_BUTTONS = {  # name: (rect, strip graphic)
 }
 BOXES = {"Edit1": (88, 20, 169, 21), "ComboBox1": (8, 20, 73, 21)}
 LABEL = (6, 0, 200, 13)
-BAR = (350, 50)
 
 
-def read_bmp(path):
-    """Rows of (r, g, b) of an uncompressed 24-bit Windows bitmap."""
-    with open(path, "rb") as file:
-        data = file.read()
-    require(data[:2] == b"BM", f"{path} is no bitmap")
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
-    require(bits == 24 and compression == 0, f"{path} is not an uncompressed 24-bit bitmap")
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(abs(height)):
-        start = offset + (abs(height) - 1 - y if height > 0 else y) * stride
-        rows.append([tuple(data[start + 3 * x + 2 - c] for c in range(3)) for x in range(width)])
-    return rows
+def rgb_rows(source):
+    """An image's pixels (a file name or a file object) as rows of (r, g, b)."""
+    with Image.open(source) as image:
+        rgb = image.convert("RGB")
+    pixels, width = list(rgb.getdata()), rgb.width
+    return [pixels[y * width:(y + 1) * width] for y in range(rgb.height)]
 
 
 def grab(session, window):
     """The window's pixels as rows of (r, g, b)."""
     ppm = session.run(["import", "-window", str(window.id), "-depth", "8", "ppm:-"], timeout=DEADLINE).stdout
-    fields, at = [], 0
-    while len(fields) < 4:
-        while ppm[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[at:end])
-        at = end
-    at += 1
-    require(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
-    width, height = int(fields[1]), int(fields[2])
-    return [[tuple(ppm[at + 3 * (y * width + x) + c] for c in range(3)) for x in range(width)]
-            for y in range(height)]
+    return rgb_rows(io.BytesIO(ppm))
 
 
 def device(rect):
@@ -86,7 +67,7 @@ def problems_in(shot, skin):
     """What is wrong with the screenshot, or an empty list."""
     problems = []
     height, width = len(shot), len(shot[0])
-    if (width, height) != (BAR[0] * SCALE, BAR[1] * SCALE):
+    if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
         return [f"the screenshot measures {width}x{height}"]
     base = skin["base.bmp"]
     buttons = {name: (device(rect), graphic, rect) for name, (rect, graphic) in SKIN_BUTTONS.items()}
@@ -141,7 +122,7 @@ def main():
     shot_path = sys.argv[3] if len(sys.argv) > 3 else None
     missing = missing_programs(["Xvfb", "xauth", "xdotool", "xprop", "xwininfo", "import"])
     require(not missing, f"missing tools {missing}: run scripts/install-deps.sh test")
-    skin = {name: read_bmp(os.path.join(skin_folder, name))
+    skin = {name: rgb_rows(os.path.join(skin_folder, name))
             for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
     try:
         with XSession(size=(1600, 900)) as session:
@@ -153,7 +134,7 @@ def main():
             area = window.geometry()
             geometry = (area.x, area.y, area.width, area.height)
             print(f"window {window} at {geometry} device pixels")
-            require(geometry == (208 * SCALE, 99 * SCALE, BAR[0] * SCALE, BAR[1] * SCALE),
+            require(geometry == (LEFT * SCALE, START_TOP * SCALE, WIDTH * SCALE, HEIGHT * SCALE),
                     f"the window lies at {geometry}")
             # Painting follows mapping; look again until the picture is right.
             problems = ["no screenshot"]

@@ -16,11 +16,10 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from harness import XSession, missing_programs, run_app  # noqa: E402
-from bar_layout import CLOSE_BUTTON  # noqa: E402
+from bar_layout import WIDTH, HEIGHT, CLOSE_BUTTON  # noqa: E402
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
-BAR_SIZE = (350, 50)
 
 
 class Failure(Exception):
@@ -163,7 +162,7 @@ def check_runs(entry, executable, data):
         bar = run_app(session, executable, cwd=data)
         window = bar.wait_for_window(timeout=DEADLINE)
         area = window.geometry()
-        require((area.width, area.height) == BAR_SIZE,
+        require((area.width, area.height) == (WIDTH, HEIGHT),
                 f"the bar's window measures {area.width}x{area.height}")
         require(os.readlink(f"/proc/{bar.pid}/cwd") == os.path.realpath(data),
                 "the bar does not run in its data folder")

@@ -1,0 +1,252 @@
+"""How each window manager and desktop shell is started in a session, as
+its desktop starts it, and waited for until it manages the screen and has
+settled."""
+
+import re
+import subprocess
+from pathlib import Path
+
+from .dbus import bus_name_has_owner, status_notifier_host_registered
+from .processes import wait_for_idle
+from .waits import wait_until
+from .windows import root_property
+
+# The second window manager, light and with no desktop behind it.
+SECOND_WINDOW_MANAGER = "jwm"
+WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
+# The window managers of the mainstream desktops; large packages, used by the
+# desktop matrix only. "mutter-wayland" is GNOME's Wayland session: mutter as
+# a headless Wayland compositor, with X clients on its Xwayland, which then
+# is the session's display (the Xvfb started first stays unused).
+DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco",
+                           "herbstluftwm")
+# Whole desktop shells: the window manager with the desktop's own panels and
+# notification area, started as their sessions start them.
+DESKTOP_SHELLS = ("gnome-shell", "plasma")
+# The one window manager that takes no WM_S0 selection, only naming its
+# _NET_SUPPORTING_WM_CHECK window.
+WITHOUT_WM_S0 = "awesome"
+# The shells' processes that are busy for a while after a new window.
+SETTLING = ("gnome-shell", "kwin_x11", "plasmashell")
+
+
+def programs_needed(window_manager):
+    """The programs a session with this window manager or shell runs."""
+    if window_manager == "mutter-wayland":
+        return ["mutter", "Xwayland"]
+    if window_manager == "gnome-shell":
+        return ["gnome-shell", "gsettings", "dbus-daemon"]
+    if window_manager == "plasma":
+        return ["kwin_x11", "plasmashell", "kded5", "gdbus"]
+    return [window_manager] if window_manager else []
+
+
+def has_check_window(session):
+    """Whether a window manager has named its _NET_SUPPORTING_WM_CHECK window."""
+    check = root_property(session, "_NET_SUPPORTING_WM_CHECK")
+    return check is not None and check.startswith("window id")
+
+
+_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <applications/>
+</openbox_config>
+"""
+
+# A system bus with nothing on it, for programs that only need one to exist.
+_PRIVATE_SYSTEM_BUS_CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>{address}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+  </policy>
+</busconfig>
+"""
+
+_JWM_RC = """<?xml version="1.0"?>
+<JWM>
+  <Desktops width="1" height="1"/>
+  <FocusModel>click</FocusModel>
+  <SnapMode distance="0">none</SnapMode>
+  <MoveMode>opaque</MoveMode>
+</JWM>
+"""
+
+
+def start_window_manager(session):
+    """Starts the session's window manager or shell and waits until it is ready."""
+    name = session.window_manager
+    if name in DESKTOP_WINDOW_MANAGERS:
+        _start_desktop_window_manager(session)
+        return
+    if name == "gnome-shell":
+        _start_gnome_shell(session)
+        return
+    if name == "plasma":
+        _start_plasma(session)
+        return
+    if name == "openbox":
+        rc = session.tmp / "openbox-rc.xml"
+        rc.write_text(_OPENBOX_RC)
+        argv = ["openbox", "--config-file", str(rc)]
+    else:
+        rc = session.tmp / "jwmrc"
+        rc.write_text(_JWM_RC)
+        argv = ["jwm", "-f", str(rc)]
+    session.spawn_service(name, argv)
+    session.wait_for_service(name, session.manages_screen, f"{name} to manage the screen")
+
+
+# ------------------------------------------------ desktop window managers
+
+def _start_desktop_window_manager(session):
+    """Starts KWin, mutter, xfwm4 or i3 the way their desktops do, and
+    waits until it manages the screen and has settled: the compositing
+    ones spend seconds setting up after they own the screen, and a
+    window mapped meanwhile may be placed by half-started code."""
+    name = session.window_manager
+    if name == "mutter-wayland":
+        _start_wayland_session(session)
+        return
+    if name == "kwin_x11":
+        argv = ["kwin_x11", "--replace"]
+    elif name == "mutter":
+        argv = ["mutter", "--x11", "--replace", "--sm-disable"]
+    elif name == "xfwm4":
+        argv = ["xfwm4", "--replace", "--sm-client-disable"]
+    elif name == "marco":
+        argv = ["marco", "--replace", "--sm-disable"]
+    elif name == "awesome":
+        # Its stock rc.lua, as a new user has it.
+        argv = ["awesome", "--config", "/etc/xdg/awesome/rc.lua"]
+    elif name == "herbstluftwm":
+        argv = ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"]
+    elif name == "fvwm":
+        # With no configuration of its own in HOME fvwm reads the system one.
+        argv = ["fvwm"]
+    else:
+        # The stock configuration minus its first-run wizard, which
+        # would otherwise ask for a key layout in a window of its own.
+        config = session.tmp / "i3-config"
+        stock = Path("/etc/i3/config").read_text()
+        config.write_text("\n".join(line for line in stock.splitlines()
+                                    if "i3-config-wizard" not in line) + "\n")
+        argv = ["i3", "-c", str(config)]
+    proc = session.spawn_service(name, argv)
+    session.wait_for_service(name, session.manages_screen, f"{name} to manage the screen")
+    wait_for_idle(proc.pid, what=f"{name} to settle")
+    if name == "herbstluftwm":
+        # Its autostart script sets the rules (a window of fixed size
+        # floats) after the window manager has taken the screen.
+        session.wait_for_service(name, lambda: "fixedsize" in session.run(
+            ["herbstclient", "list_rules"], check=False).stdout.decode(errors="replace"),
+            "herbstluftwm's autostart rules")
+
+
+def _start_wayland_session(session):
+    env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    width, height = session.size
+    log = session.service_log("mutter-wayland")
+    proc = session.spawn_service("mutter-wayland", ["mutter", "--wayland", "--headless", "--virtual-monitor",
+                                                    f"{width}x{height}", "--sm-disable"], env=env)
+    found = session.wait_for_service("mutter-wayland", lambda: re.search(
+        r"Using public X11 display (:\d+)", log.read_text(errors="replace")), "mutter's Xwayland display")
+    display = found.group(1)
+    auth = wait_until(lambda: sorted(session.runtime_dir.glob(".mutter-Xwaylandauth*")),
+                      what="mutter's Xwayland cookie")[0]
+    subprocess.run(["xauth", "-q", "-f", str(session.xauthority), "merge", str(auth)], check=True, env=env,
+                   stdin=subprocess.DEVNULL)
+    session.display = display
+    session.env["DISPLAY"] = display
+
+    session.wait_for_service("mutter-wayland", lambda: has_check_window(session),
+                             "mutter to manage Xwayland's screen")
+    wait_for_idle(proc.pid, what="mutter to settle")
+
+
+# ------------------------------------------------------- desktop shells
+
+def _start_gnome_shell(session):
+    """GNOME Shell on X11 with software GL and Debian's AppIndicator
+    extension as the notification area. Its login-manager code needs a
+    system bus: an empty private one is enough. It starts in the
+    overview, which Escape leaves."""
+    system_socket = session.tmp / "system-bus"
+    config = session.tmp / "system-bus.conf"
+    config.write_text(_PRIVATE_SYSTEM_BUS_CONF.format(address=f"unix:path={system_socket}"))
+    session.spawn_service("system-bus", ["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={config}"])
+    session.wait_for_service("system-bus", system_socket.exists, "the private system bus socket")
+    session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_socket}"
+    session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+    session.env["XDG_SESSION_TYPE"] = "x11"
+    for key, value in (("disable-user-extensions", "false"),
+                       ("enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"),
+                       ("welcome-dialog-last-shown-version", "'99'")):
+        session.run(["gsettings", "set", "org.gnome.shell", key, value])
+    # Its first banner ("Screen Lock disabled") would lie over the bar.
+    session.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"])
+    restart_gnome_shell(session)
+
+
+def restart_gnome_shell(session):
+    """Starts GNOME Shell, ending the one running if any (as a crash and
+    the session's restart of it would), and waits until it manages the
+    screen, its notification area is back and it has left the overview.
+    (Started with --replace while the old one runs, the old one deletes
+    the new one's _NET_SUPPORTING_WM_CHECK as it leaves.)"""
+    session.stop_service("gnome-shell")
+    proc = session.spawn_service("gnome-shell", ["gnome-shell", "--x11", "--replace", "--sm-disable"],
+                                 env=dict(session.env, LIBGL_ALWAYS_SOFTWARE="1"))
+    session.wait_for_service("gnome-shell", session.manages_screen, "gnome-shell to manage the screen")
+    session.wait_for_service("gnome-shell", lambda: status_notifier_host_registered(session),
+                             "the AppIndicator extension's StatusNotifierItem watcher")
+    wait_for_idle(proc.pid, what="gnome-shell to settle")
+    session.run(["xdotool", "key", "Escape"])
+    wait_for_idle(proc.pid, what="gnome-shell to leave the overview")
+    return proc
+
+
+def _start_plasma(session):
+    """KDE Plasma as startplasma starts it, less the session manager:
+    KWin, kded5 with the StatusNotifierItem watcher that startplasma has it
+    load, and plasmashell with its panel along the bottom."""
+    session.env["XDG_CURRENT_DESKTOP"] = "KDE"
+    session.env["KDE_SESSION_VERSION"] = "5"
+    session.env["KDE_FULL_SESSION"] = "true"
+    kwin = session.spawn_service("kwin_x11", ["kwin_x11", "--replace"])
+    session.wait_for_service("kwin_x11", session.manages_screen, "kwin_x11 to manage the screen")
+    wait_for_idle(kwin.pid, what="kwin_x11 to settle")
+    session.spawn_service("kded5", ["kded5"])
+    session.wait_for_service("kded5", lambda: bus_name_has_owner(session, "org.kde.kded5"),
+                             "kded5 on the session bus")
+    session.run(["gdbus", "call", "--session", "--dest", "org.kde.kded5", "--object-path", "/kded",
+                 "--method", "org.kde.kded5.loadModule", "statusnotifierwatcher"])
+    start_plasmashell(session)
+
+
+def start_plasmashell(session):
+    """Starts Plasma's shell and waits until its notification area has
+    registered as the watcher's host."""
+    proc = session.spawn_service("plasmashell", ["plasmashell", "--no-respawn"])
+    session.wait_for_service("plasmashell", lambda: status_notifier_host_registered(session),
+                             "plasmashell's notification area to register as a host")
+    wait_for_idle(proc.pid, what="plasmashell to settle")
+    return proc
+
