@@ -3,6 +3,7 @@
 #include "about/Unit2.h"
 #include "bar/OnScreen.h"
 #include "bar/TrayConstants.h"
+#include "platform/logging/Categories.h"
 #include "platform/shell/NotifyIcon.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Codepage936.h"
@@ -255,6 +256,7 @@ void TForm1::SetMinimizeCheckTimerEnabled(bool enabled) {
 }
 
 void TForm1::PutAway() {
+  qCDebug(logging::App, "the window manager left the bar on screen: put away at the top edge");
   // Not minimised after all: the bar is on screen with its taskbar entry.
   placeBeforeMinimize_.reset();
   setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -1,5 +1,6 @@
 #include "platform/shell/NotifyIcon.h"
 
+#include "platform/logging/Categories.h"
 #include "platform/shell/StatusNotifierItemRelay.h"
 #include "platform/text/Codepage936.h"
 #include "platform/user/Icons.h"
@@ -324,12 +325,16 @@ bool Add(const NotifyIconData &record) {
   if (picture.isNull())
     return false;
   const StatusNotifierArea statusNotifier = AskStatusNotifierArea();
-  if (statusNotifier == StatusNotifierArea::Hung)
+  if (statusNotifier == StatusNotifierArea::Hung) {
+    qCDebug(logging::Tray, "the notification area did not answer within %d ms", kWatcherAnswerMs);
     return false;
+  }
   const bool anyArea =
       statusNotifier == StatusNotifierArea::Showing || x11::SystemTraySelectionOwned();
-  if (!anyArea || !QSystemTrayIcon::isSystemTrayAvailable())
+  if (!anyArea || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    qCDebug(logging::Tray, "no notification area");
     return false;
+  }
 
   QSystemTrayIcon *icon = TakeKeptIcon(key);
   if (icon == nullptr)

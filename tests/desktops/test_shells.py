@@ -52,7 +52,8 @@ class BarOnDesktopShells(unittest.TestCase):
         started = time.monotonic()
         session = self.enterContext(XSession(window_manager=shell))
         self.handler = register_url_handler(session, "recorder")
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        # The bar says on stderr how it chose between the tray and the taskbar.
+        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env={"QT_LOGGING_RULES": "yz.*.debug=true"})
         window = bar.wait_for_window(name=BAR_TITLE)
         wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
         # As a user would, click once the shell has drawn the new window.
@@ -124,10 +125,14 @@ class BarOnDesktopShells(unittest.TestCase):
         # Right after GNOME Shell restarts, one fresh-clone run in three saw
         # the first click change nothing (an open fault, see the issue):
         # click_until clicks again, as a user would.
-        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen",
-                           timeout=2 * within, answer_time=within)
-        wait_until(lambda: status_notifier_items_of(session, bar.pid),
-                   timeout=within, what="the bar's icon in the shell's notification area")
+        try:
+            window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen",
+                               timeout=2 * within, answer_time=within)
+            wait_until(lambda: status_notifier_items_of(session, bar.pid),
+                       timeout=within, what="the bar's icon in the shell's notification area")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\nthe bar at {window.geometry()}, WM_STATE {window.property('WM_STATE')}; "
+                                 f"its stderr:\n{bar.stderr}") from None
         self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
                          "an ordinary minimise instead of the tray")
 
