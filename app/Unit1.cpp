@@ -165,6 +165,7 @@ void TForm1::Minimize() {
 void TForm1::Restore() {
   minimizeCheck_.Cancel();
   vcl::Application->Restore();
+  x11::DropStaleHiddenState(*this);
   if (placeBeforeMinimize_)
     topEdge_->ReturnTo(*std::exchange(placeBeforeMinimize_, std::nullopt));
 }

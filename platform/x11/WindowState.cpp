@@ -4,34 +4,51 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace x11 {
 namespace {
 
-// When the adopted window's state is read: a window manager announces
-// itself before it adopts the windows already there.
-constexpr std::array<std::chrono::milliseconds, 2> kChecksAfterStart{
-    std::chrono::milliseconds(500), std::chrono::milliseconds(2000)};
+// How long after a window manager announces itself its adoption of the
+// window is waited for: a shell starting on a busy machine adopts the
+// windows already there seconds after it announced itself.
+constexpr std::chrono::seconds kAdoptionWithin{60};
 // ICCCM's WM_STATE values.
+constexpr std::uint32_t kWithdrawnState = 0;
 constexpr std::uint32_t kIconicState = 3;
 
-bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
+// The window's WM_STATE as a window manager left it: 0 withdrawn, 1 normal,
+// 3 iconic; none on a window no window manager ever managed.
+std::optional<std::uint32_t> WmState(xcb_connection_t *connection, xcb_window_t id) {
   const xcb_atom_t state = Atom(connection, "WM_STATE");
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
       xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, state, 0, 2),
                              nullptr),
       &std::free);
-  return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
-         *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get())) == kIconicState;
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    return std::nullopt;
+  return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+}
+
+bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
+  return WmState(connection, id) == kIconicState;
+}
+
+// A window manager keeps a normal or iconic WM_STATE on the windows it
+// manages.
+bool Managed(xcb_connection_t *connection, xcb_window_t id) {
+  return WmState(connection, id).value_or(kWithdrawnState) != kWithdrawnState;
 }
 
 // Counts the program's own minimises: one made after a window manager
@@ -41,36 +58,43 @@ int &MinimisesAskedFor() {
   return asked;
 }
 
+// A window manager that announces itself is expected to adopt the window:
+// the first WM_STATE it then writes on it is the adoption. An iconic one
+// the program did not ask for is undone.
 class WindowManagerWatch : public QAbstractNativeEventFilter {
 public:
   WindowManagerWatch(QWidget *window, xcb_connection_t *connection)
       : window_(window), checkAtom_(Atom(connection, "_NET_SUPPORTING_WM_CHECK")),
+        stateAtom_(Atom(connection, "WM_STATE")),
         root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {}
 
   bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override {
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || window_ == nullptr)
       return false;
     const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-    if (change->window != root_ || change->atom != checkAtom_ ||
-        change->state != XCB_PROPERTY_NEW_VALUE || window_ == nullptr || !window_->isVisible() ||
-        window_->isMinimized())
+    if (change->state != XCB_PROPERTY_NEW_VALUE)
       return false;
-    // Shown when the window manager came: it is to stay shown.
-    for (const auto delay : kChecksAfterStart)
-      QTimer::singleShot(delay, window_, [window = window_, asked = MinimisesAskedFor()] {
-        if (asked == MinimisesAskedFor())
-          ComeBackIfTakenForMinimised(window);
-      });
+    if (change->window == root_ && change->atom == checkAtom_) {
+      adoption_.emplace(Adoption{MinimisesAskedFor(), QDeadlineTimer(kAdoptionWithin)});
+    } else if (adoption_ && change->window == static_cast<xcb_window_t>(window_->winId()) &&
+               change->atom == stateAtom_) {
+      const Adoption adoption = *std::exchange(adoption_, std::nullopt);
+      if (!adoption.within.hasExpired() && adoption.asked == MinimisesAskedFor())
+        QTimer::singleShot(0, window_, [window = window_] { ComeBackIfTakenForMinimised(window); });
+    }
     return false;
   }
 
 private:
+  struct Adoption {
+    int asked; // the program's minimises when the window manager came
+    QDeadlineTimer within;
+  };
+
   static void ComeBackIfTakenForMinimised(QWidget *window) {
     xcb_connection_t *connection = Connection();
-    if (window == nullptr || connection == nullptr || !window->isVisible())
-      return;
-    if (!window->isMinimized() &&
+    if (window == nullptr || connection == nullptr || !window->isVisible() ||
         !LeftIconic(connection, static_cast<xcb_window_t>(window->winId())))
       return;
     window->showNormal();
@@ -80,7 +104,9 @@ private:
 
   QPointer<QWidget> window_;
   xcb_atom_t checkAtom_;
+  xcb_atom_t stateAtom_;
   xcb_window_t root_;
+  std::optional<Adoption> adoption_;
 };
 
 } // namespace
@@ -96,6 +122,34 @@ bool IsViewable(const QWidget &window) {
           nullptr),
       &std::free);
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void DropStaleHiddenState(const QWidget &window) {
+  xcb_connection_t *connection = Connection();
+  if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
+    return;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                      nullptr),
+      &std::free);
+  if (!attributes || (attributes->map_state != XCB_MAP_STATE_UNMAPPED && Managed(connection, id)))
+    return;
+  const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
+  const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32)
+    return;
+  const auto *first = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+  std::vector<xcb_atom_t> states(first, first + xcb_get_property_value_length(reply.get()) / 4);
+  if (std::erase(states, hidden) == 0)
+    return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(states.size()), states.data());
 }
 
 void NoteMinimiseAskedFor() {
