@@ -181,6 +181,17 @@ def desktop_session(**kwargs):
         yield session
 
 
+def cpu_time(pid):
+    """CPU seconds the process's threads have run, to the nanosecond from
+    the scheduler where the kernel keeps that (/proc/PID/task/*/schedstat),
+    else in clock ticks (10 ms, too coarse for a minute of idling)."""
+    total = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        with contextlib.suppress(OSError, ValueError, IndexError):
+            total += int((task / "schedstat").read_text().split()[0])
+    return total / 1e9 if total else cpu_seconds(pid)
+
+
 def context_switches(pid):
     """Voluntary and involuntary context switches summed over the threads."""
     total = 0
@@ -314,7 +325,7 @@ class Watched:
 
 def begin_idle(watched):
     watched.t0 = time.monotonic()
-    watched.cpu0 = cpu_seconds(watched.pid)
+    watched.cpu0 = cpu_time(watched.pid)
     watched.cs0 = context_switches(watched.pid)
 
 
@@ -325,7 +336,7 @@ def end_idle(watched, seconds):
         watched.result = None
         return
     watched.result = {
-        "cpu_ms_per_min": (cpu_seconds(watched.pid) - watched.cpu0) * 1000 * 60 / elapsed,
+        "cpu_ms_per_min": (cpu_time(watched.pid) - watched.cpu0) * 1000 * 60 / elapsed,
         "wakeups_per_s": (context_switches(watched.pid) - watched.cs0) / elapsed,
         "hwm_mib": status_kib(status, "VmHWM") / 1024,
         "rss_mib": status_kib(status, "VmRSS") / 1024,
@@ -450,17 +461,19 @@ def bench_idle(programs, pairs, seconds):
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], BARE_LABEL,
             s[("label", "rss_mib")], note="context"),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], "bare Qt",
-            s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=20)),
+            s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
-            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up"),
+            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up",
+            target=Target(ratio=1.15)),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
-            s[("bare", "cpu_ms_per_min")], digits=0, target=Target(value=60)),
+            s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
-            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups"),
+            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups",
+            target=Target(ratio=1.15)),
         Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
