@@ -181,15 +181,33 @@ def desktop_session(**kwargs):
         yield session
 
 
-def cpu_time(pid):
-    """CPU seconds the process's threads have run, to the nanosecond from
-    the scheduler where the kernel keeps that (/proc/PID/task/*/schedstat),
-    else in clock ticks (10 ms, too coarse for a minute of idling)."""
-    total = 0
+@dataclass(frozen=True)
+class CpuReading:
+    """CPU time a process has used: to the nanosecond from the scheduler,
+    summed over its live threads (/proc/PID/task/*/schedstat, 0 where the
+    kernel keeps none), and in clock ticks (utime + stime, 10 ms steps,
+    threads that ended included)."""
+    precise: float
+    ticks: float
+    threads: frozenset
+
+
+def cpu_reading(pid):
+    precise, threads = 0, set()
     for task in Path(f"/proc/{pid}/task").iterdir():
         with contextlib.suppress(OSError, ValueError, IndexError):
-            total += int((task / "schedstat").read_text().split()[0])
-    return total / 1e9 if total else cpu_seconds(pid)
+            precise += int((task / "schedstat").read_text().split()[0])
+            threads.add(task.name)
+    return CpuReading(precise / 1e9, cpu_seconds(pid), frozenset(threads))
+
+
+def cpu_used(before, after):
+    """CPU seconds between two readings: the precise figure while no thread
+    ended between them (an ended thread's time leaves the sum), else the
+    ticks."""
+    if before.precise and after.precise and before.threads <= after.threads:
+        return after.precise - before.precise
+    return after.ticks - before.ticks
 
 
 def context_switches(pid):
@@ -318,14 +336,14 @@ class Watched:
     started: float
     window_at: float = 0.0
     t0: float = 0.0
-    cpu0: float = 0.0
+    cpu0: CpuReading = None
     cs0: int = 0
     result: dict = None
 
 
 def begin_idle(watched):
     watched.t0 = time.monotonic()
-    watched.cpu0 = cpu_time(watched.pid)
+    watched.cpu0 = cpu_reading(watched.pid)
     watched.cs0 = context_switches(watched.pid)
 
 
@@ -336,7 +354,7 @@ def end_idle(watched, seconds):
         watched.result = None
         return
     watched.result = {
-        "cpu_ms_per_min": (cpu_time(watched.pid) - watched.cpu0) * 1000 * 60 / elapsed,
+        "cpu_ms_per_min": cpu_used(watched.cpu0, cpu_reading(watched.pid)) * 1000 * 60 / elapsed,
         "wakeups_per_s": (context_switches(watched.pid) - watched.cs0) / elapsed,
         "hwm_mib": status_kib(status, "VmHWM") / 1024,
         "rss_mib": status_kib(status, "VmRSS") / 1024,
