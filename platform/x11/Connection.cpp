@@ -58,4 +58,17 @@ void RequestWmState(xcb_connection_t *connection, xcb_window_t window, WmStateAc
                  reinterpret_cast<const char *>(&message));
 }
 
+std::vector<std::uint32_t> PropertyValues(xcb_connection_t *connection, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type,
+                                          std::uint32_t longest) {
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, property, type, 0, longest), nullptr),
+      &std::free);
+  if (!reply || reply->format != 32)
+    return {};
+  const auto *first = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+  return {first, first + xcb_get_property_value_length(reply.get()) / 4};
+}
+
 } // namespace x11

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace x11 {
 
@@ -18,6 +19,13 @@ xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name);
 // The same, asked of the server once per name and connection and then
 // remembered: the one table of atoms of the X11 layer.
 xcb_atom_t Atom(xcb_connection_t *connection, const char *name);
+
+// A window's property of 32-bit values, at most `longest` of them; none
+// when the window does not have it in that type, or the server does not
+// answer.
+std::vector<std::uint32_t> PropertyValues(xcb_connection_t *connection, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type,
+                                          std::uint32_t longest);
 
 // Asks the window manager, as the application, to add or remove one or two
 // _NET_WM_STATE atoms of a window (XCB_ATOM_NONE for no second one).

@@ -60,16 +60,8 @@ Strut TopStrut(const QWidget &window, int strip) {
 // The windows the window manager manages, panels among them.
 std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  const xcb_atom_t list = Atom(connection, "_NET_CLIENT_LIST");
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, root, list, XCB_ATOM_WINDOW, 0, 4096),
-                             nullptr),
-      &std::free);
-  if (!reply || reply->format != 32)
-    return {};
-  const auto *first = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-  return {first, first + xcb_get_property_value_length(reply.get()) / 4};
+  return PropertyValues(connection, root, Atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW,
+                        4096);
 }
 
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.

@@ -32,17 +32,26 @@ constexpr std::uint32_t kIconicState = 3;
 // 3 iconic; none on a window no window manager ever managed.
 std::optional<std::uint32_t> WmState(xcb_connection_t *connection, xcb_window_t id) {
   const xcb_atom_t state = Atom(connection, "WM_STATE");
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, state, 0, 2),
-                             nullptr),
-      &std::free);
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+  const std::vector<std::uint32_t> values = PropertyValues(connection, id, state, state, 2);
+  if (values.empty())
     return std::nullopt;
-  return *static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+  return values.front();
 }
 
 bool LeftIconic(xcb_connection_t *connection, xcb_window_t id) {
   return WmState(connection, id) == kIconicState;
+}
+
+// Unmapped, unviewable (an ancestor is unmapped) or viewable; none when the
+// server does not answer.
+std::optional<std::uint8_t> MapState(xcb_connection_t *connection, xcb_window_t id) {
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                      nullptr),
+      &std::free);
+  if (!reply)
+    return std::nullopt;
+  return reply->map_state;
 }
 
 // A window manager keeps a normal or iconic WM_STATE on the windows it
@@ -115,13 +124,7 @@ bool IsViewable(const QWidget &window) {
   xcb_connection_t *connection = Connection();
   if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
     return window.isVisible() && !window.isMinimized();
-  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-      xcb_get_window_attributes_reply(
-          connection,
-          xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window.winId())),
-          nullptr),
-      &std::free);
-  return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  return MapState(connection, static_cast<xcb_window_t>(window.winId())) == XCB_MAP_STATE_VIEWABLE;
 }
 
 void DropStaleHiddenState(const QWidget &window) {
@@ -129,23 +132,12 @@ void DropStaleHiddenState(const QWidget &window) {
   if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
     return;
   const auto id = static_cast<xcb_window_t>(window.winId());
-  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
-                                      nullptr),
-      &std::free);
-  if (!attributes || (attributes->map_state != XCB_MAP_STATE_UNMAPPED && Managed(connection, id)))
+  const std::optional<std::uint8_t> mapState = MapState(connection, id);
+  if (!mapState || (*mapState != XCB_MAP_STATE_UNMAPPED && Managed(connection, id)))
     return;
   const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
   const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, id, netWmState, XCB_ATOM_ATOM, 0, 64),
-                             nullptr),
-      &std::free);
-  if (!reply || reply->format != 32)
-    return;
-  const auto *first = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-  std::vector<xcb_atom_t> states(first, first + xcb_get_property_value_length(reply.get()) / 4);
+  std::vector<std::uint32_t> states = PropertyValues(connection, id, netWmState, XCB_ATOM_ATOM, 64);
   if (std::erase(states, hidden) == 0)
     return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
