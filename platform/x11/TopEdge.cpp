@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -266,13 +265,11 @@ void TopEdge::RestoreNormalWindow(xcb_connection_t *connection, std::uint32_t id
                  Atom(connection, "_NET_WM_STATE_SKIP_PAGER"));
   RequestWmState(connection, id, WmStateAction::Remove, Atom(connection, "_NET_WM_STATE_STICKY"));
   // Moving comes back when the Motif hints say the window may do all.
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, id, motifAtom, motifAtom, 0, 5), nullptr),
-      &std::free);
   std::array<std::uint32_t, 5> hints{};
-  if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == sizeof(hints))
-    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), sizeof(hints));
+  const std::vector<std::uint32_t> declared =
+      PropertyValues(connection, id, motifAtom, motifAtom, hints.size());
+  if (declared.size() == hints.size())
+    std::copy(declared.begin(), declared.end(), hints.begin());
   hints[0] |= kMotifFunctions;
   hints[1] = kMotifAllFunctions;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motifAtom, motifAtom, 32,
