@@ -234,7 +234,7 @@ QImage DecodeRunLength(const Reader &in, const Layout &layout) {
 
 [[noreturn]] void CannotOpen(const QString &fileName, int error) {
   const QString absolute = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-  const QString reason = text::FromLocaleEncoding(std::strerror(error));
+  const QString reason = text::ErrorReason(error);
   throw vcl::EFOpenError(
       QString(QStringLiteral("Cannot open file \"") + absolute + QStringLiteral("\". ") + reason)
           .toStdString());

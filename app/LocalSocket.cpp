@@ -17,10 +17,6 @@
 namespace app {
 namespace {
 
-QString Reason(int error) {
-  return text::FromLocaleEncoding(std::strerror(error));
-}
-
 // False when the path does not fit an address.
 bool AddressOf(const QString &path, sockaddr_un &address) {
   const QByteArray bytes = QFile::encodeName(path);
@@ -68,7 +64,7 @@ bool LocalServer::Listen(const QString &path) {
   if (socket.Get() < 0 ||
       ::bind(socket.Get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 ||
       ::listen(socket.Get(), SOMAXCONN) != 0) {
-    error_ = Reason(errno);
+    error_ = text::ErrorReason(errno);
     return false;
   }
   fd_ = socket.Release();

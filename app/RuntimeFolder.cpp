@@ -6,16 +6,11 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
 namespace {
-
-QString Reason(int error) {
-  return text::FromLocaleEncoding(std::strerror(error));
-}
 
 bool FitsIn(const QString &path, qsizetype longestPath) {
   return QFile::encodeName(path).size() <= longestPath;
@@ -36,7 +31,7 @@ QString WhyNotPrivate(const QString &path) {
     return QStringLiteral("%1 is not an absolute path").arg(path);
   struct stat status {};
   if (lstat(QFile::encodeName(path).constData(), &status) != 0)
-    return QStringLiteral("%1: %2").arg(path, Reason(errno));
+    return QStringLiteral("%1: %2").arg(path, text::ErrorReason(errno));
   if (!S_ISDIR(status.st_mode))
     return QStringLiteral("%1 is not a folder").arg(path);
   if (status.st_uid != getuid())
@@ -58,7 +53,7 @@ RuntimeFolder PrivateRuntimeFolder(qsizetype longestPath) {
   if (mkdir(fallbackName.constData(), S_IRWXU) == 0)
     chmod(fallbackName.constData(), S_IRWXU); // whatever the umask took away
   else if (errno != EEXIST)
-    return {{}, QStringLiteral("cannot make %1: %2").arg(fallback, Reason(errno))};
+    return {{}, QStringLiteral("cannot make %1: %2").arg(fallback, text::ErrorReason(errno))};
   if (QString problem = WhyNotPrivate(fallback); !problem.isEmpty())
     return {{}, problem};
   return {fallback, {}};

@@ -3,7 +3,6 @@
 #include "platform/text/LocaleText.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/wait.h>
 
 namespace shell {
@@ -13,10 +12,6 @@ namespace {
 // address can be over 100,000 characters long.
 constexpr qsizetype kLongestAddressShown = 300;
 
-QString SystemReason(int error) {
-  return text::FromLocaleEncoding(std::strerror(error));
-}
-
 } // namespace
 
 LauncherFailure StartFailure(const QString &address, int error) {
@@ -24,7 +19,7 @@ LauncherFailure StartFailure(const QString &address, int error) {
     return {
         QStringLiteral("cannot open %1: xdg-open was not found (install xdg-utils)").arg(address),
         QStringLiteral("找不到 xdg-open，请安装 xdg-utils。")};
-  const QString reason = SystemReason(error);
+  const QString reason = text::ErrorReason(error);
   return {QStringLiteral("cannot start xdg-open: %1").arg(reason),
           QStringLiteral("无法启动 xdg-open：%1。").arg(reason)};
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <string>
@@ -33,6 +34,10 @@ QString FromLocaleEncoding(std::string_view bytes) {
   }
   iconv_close(cd);
   return QString::fromStdString(utf8);
+}
+
+QString ErrorReason(int error) {
+  return FromLocaleEncoding(std::strerror(error));
 }
 
 } // namespace text

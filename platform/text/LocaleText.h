@@ -12,4 +12,7 @@ namespace text {
 // that encoding become U+FFFD.
 QString FromLocaleEncoding(std::string_view bytes);
 
+// The system's reason for an errno value (strerror's text), as Unicode.
+QString ErrorReason(int error);
+
 } // namespace text
