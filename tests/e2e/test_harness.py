@@ -1,6 +1,7 @@
 """The end-to-end harness's own tests: they need no bar, only the Debian
 programs of the test group and the small Qt probe client (YZ_PROBE)."""
 
+import contextlib
 import os
 import stat
 import subprocess
@@ -66,8 +67,15 @@ class SessionTest(unittest.TestCase):
         self.assertIsNotNone(xvfb.poll())
         for pid in detached:
             self.assertFalse(Path(f"/proc/{pid}").exists(), f"process {pid} outlived the session")
-        self.assertFalse(Path(f"/tmp/.X11-unix/X{number}").exists())
-        self.assertFalse(Path(f"/tmp/.X{number}-lock").exists())
+        # Tests running beside this one may start a server on the number
+        # just freed: what is there then is that server's, and names it.
+        lock = Path(f"/tmp/.X{number}-lock")
+        with contextlib.suppress(FileNotFoundError):
+            holder = lock.read_text().strip()
+            if holder:
+                self.assertNotEqual(int(holder), xvfb.pid, "the session's server left its lock")
+        if not lock.exists():
+            self.assertFalse(Path(f"/tmp/.X11-unix/X{number}").exists())
         self.assertFalse(tmp.exists())
 
     def test_session_bus_is_private_and_ends_with_the_session(self):
