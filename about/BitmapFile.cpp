@@ -1,31 +1,22 @@
 #include "about/BitmapFile.h"
 
-#include "platform/text/LocaleText.h"
+#include "about/BitmapFileAccess.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QSize>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace about {
 namespace {
 
 constexpr qint64 kFileHeaderSize = 14;
-// The largest file that can hold a bitmap within the limits, with room for
-// the headers, a palette and a gap before the pixels.
-constexpr qint64 kMaxBitmapFileBytes = kMaxBitmapPixels * 4 + qint64{64} * 1024;
 
 enum Compression : quint32 { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
@@ -232,59 +223,13 @@ QImage DecodeRunLength(const Reader &in, const Layout &layout) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-[[noreturn]] void CannotOpen(const QString &fileName, int error) {
-  const QString absolute = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-  const QString reason = text::ErrorReason(error);
-  throw vcl::EFOpenError(
-      QString(QStringLiteral("Cannot open file \"") + absolute + QStringLiteral("\". ") + reason)
-          .toStdString());
-}
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  ~FileDescriptor() { ::close(fd_); }
-  int Get() const { return fd_; }
-
-private:
-  int fd_;
-};
-
 QByteArray ReadWholeFile(const QString &fileName) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd =
-      ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0)
-    CannotOpen(fileName, errno);
-  const FileDescriptor file(fd);
-
+  const OpenFile file = OpenBitmapFile(fileName);
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0)
-    CannotOpen(fileName, errno);
-  if (S_ISDIR(status.st_mode))
-    CannotOpen(fileName, EISDIR);
-  // Devices, FIFOs and sockets open but never hold a bitmap; reading them
-  // could block or never end.
-  if (!S_ISREG(status.st_mode) || status.st_size > kMaxBitmapFileBytes)
-    Invalid();
-
-  QByteArray bytes(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
-  qsizetype filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t count =
-        ::read(file.Get(), bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      CannotOpen(fileName, errno);
-    if (count == 0)
-      break; // the file shrank since fstat
-    filled += count;
-  }
-  bytes.truncate(filled);
-  return bytes;
+    CannotOpenBitmapFile(fileName, errno);
+  CheckBitmapFileKind(fileName, status.st_mode, status.st_size);
+  return ReadBitmapFileBytes(file, status.st_size, fileName);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace about {
 
 QImage BitmapMemory::Load(const QString &fileName) {
-  QByteArray bytes = ReadBitmapFile(fileName);
+  QByteArray bytes = files_.Read(fileName);
   const auto known = std::find_if(decoded_.begin(), decoded_.end(),
                                   [&](const Decoded &entry) { return entry.fileName == fileName; });
   if (known != decoded_.end() && known->bytes == bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "about/HeldBitmapFiles.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -13,10 +15,11 @@ namespace about {
 // reads the file whole and fails exactly as LoadBitmapFile does, but when the
 // bytes are those it last decoded for that name, it gives back the picture
 // decoded then instead of decoding the same bytes again. It remembers the
-// last `names` file names it loaded.
+// last `names` file names it loaded, and keeps those files open between
+// loads (HeldBitmapFiles).
 class BitmapMemory {
 public:
-  explicit BitmapMemory(std::size_t names = 2) : names_(names) {}
+  explicit BitmapMemory(std::size_t names = 2) : names_(names), files_(names) {}
 
   QImage Load(const QString &fileName);
 
@@ -31,6 +34,7 @@ private:
   };
 
   std::size_t names_;
+  HeldBitmapFiles files_;
   std::size_t decodes_ = 0;
   std::vector<Decoded> decoded_; // most recently loaded last
 };
