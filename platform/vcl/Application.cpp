@@ -5,8 +5,9 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Handlers.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <QWindow>
 
 #include <exception>
@@ -16,14 +17,19 @@ namespace {
 
 // The program's icon in the sizes taskbars and window lists ask for, up to
 // its 64 x 64 main size: larger ones would cost start-up time to decode and
-// to hand to the window system with every window. The reader is told the
-// format, since guessing it loads every image plugin there is.
+// to hand to the window system with every window. The pixels are stored as
+// they are (RGBA, premultiplied, uncompressed in the resources), so nothing
+// is decoded: each picture is made straight from the program's pages.
 QIcon ProgramIcon() {
   QIcon icon;
   for (const int size : {16, 32, 48, 64}) {
-    QImageReader reader(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), "png");
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    const QResource pixels(QStringLiteral(":/icons/yanzhou-search-%1.rgba").arg(size));
+    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64{size} * size * 4)
+      continue;
+    const QImage picture(pixels.data(), size, size, size * 4,
+                         QImage::Format_RGBA8888_Premultiplied);
+    icon.addPixmap(QPixmap::fromImage(picture));
   }
   return icon;
 }

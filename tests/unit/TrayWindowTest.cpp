@@ -328,6 +328,22 @@ private slots:
     QVERIFY(window.isVisible());
   }
 
+  // The icon is made from stored pixels, not from the PNGs the desktop
+  // installs: both must show the same picture.
+  void programIconShowsThePixelsOfItsPngs() {
+    const QIcon icon = qApp->windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+    for (const int size : {16, 32, 48, 64}) {
+      const QImage expected = QImage(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size))
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QImage shown = icon.pixmap(QSize(size, size))
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QVERIFY2(!expected.isNull(), qPrintable(QString::number(size)));
+      QCOMPARE(shown, expected);
+    }
+  }
+
   void iconStoreHandsOutHandlesFromOne() {
     QCOMPARE(vcl::Application->IconHandle(), 1U); // the program's icon came first
     QCOMPARE(vcl::Application->IconHandle(), 1U);
