@@ -1,6 +1,7 @@
 #include "platform/x11/Connection.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdint>
@@ -13,9 +14,19 @@
 namespace x11 {
 
 xcb_connection_t *Connection() {
-  const auto *x11 =
-      qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
+  // Asking the application for its native interface compares interface
+  // names, and the auto-hide tick asks every 50 ms: the answer is kept for
+  // as long as that application object lives.
+  static QPointer<QGuiApplication> askedOf;
+  static xcb_connection_t *connection = nullptr;
+  if (qGuiApp == nullptr)
+    return nullptr;
+  if (askedOf != qGuiApp) {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection = x11 != nullptr ? x11->connection() : nullptr;
+    askedOf = qGuiApp;
+  }
+  return connection;
 }
 
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
