@@ -1,10 +1,30 @@
 #include "platform/skin/SkinEngine.h"
 
+#include "platform/skin/SkinBitmap.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
+
+#include <utility>
+
+namespace {
+
+// A skin's 24-bit bitmap, read from the resources without copying and made
+// straight into the picture; null for anything else.
+QImage ReadStoredBitmap(const QString &path, const QString &name) {
+  if (!name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+    return {};
+  const QResource stored(path);
+  if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression)
+    return {};
+  return skin::DecodeSkinBitmap(
+      QByteArrayView(reinterpret_cast<const char *>(stored.data()), stored.size()));
+}
+
+} // namespace
 
 TSkinEngine::TSkinEngine(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -45,6 +65,9 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                           "\"%3\" in \"%4\"")
                                .arg(QFileInfo(path).absoluteFilePath(), engineName, name, source_)
                                .toStdString());
+
+  if (QImage image = ReadStoredBitmap(path, name); !image.isNull())
+    return graphics_.emplace(name, QPixmap::fromImage(std::move(image))).first->second;
 
   // A graphic named with its format's suffix is read as that format: guessing
   // would load every image plugin there is.
