@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace about {
 namespace {
@@ -17,51 +18,55 @@ struct Status {
   qint64 size = 0;
 };
 
-// AT_STATX_FORCE_SYNC: a network file system asks its server, as an open
-// would, instead of answering from attributes it cached a while ago.
-Status StatusOf(int directory, const char *path, int flags, FileIdentity &identity, int &error) {
-  struct statx status {};
-  if (::statx(directory, path, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &status) != 0) {
-    error = errno;
-    return {};
-  }
-  error = 0;
-  identity.device = (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
-  identity.inode = status.stx_ino;
-  identity.changedSeconds = status.stx_ctime.tv_sec;
-  identity.changedNanoseconds = status.stx_ctime.tv_nsec;
-  return {static_cast<mode_t>(status.stx_mode), static_cast<qint64>(status.stx_size)};
+// The name's current file. AT_STATX_FORCE_SYNC: a network file system asks
+// its server, as an open would, instead of answering from attributes it
+// cached a while ago.
+bool LookUp(const QString &fileName, Status &status, FileIdentity &identity) {
+  struct statx found {};
+  if (::statx(AT_FDCWD, QFile::encodeName(fileName).constData(), AT_STATX_FORCE_SYNC,
+              STATX_BASIC_STATS, &found) != 0)
+    return false;
+  status = {static_cast<mode_t>(found.stx_mode), static_cast<qint64>(found.stx_size)};
+  identity = {makedev(found.stx_dev_major, found.stx_dev_minor), found.stx_ino,
+              found.stx_ctime.tv_sec, found.stx_ctime.tv_nsec};
+  return true;
+}
+
+// The opened file's; fails as opening it would.
+void Inspect(const OpenFile &file, const QString &fileName, Status &status,
+             FileIdentity &identity) {
+  struct stat found {};
+  if (::fstat(file.Get(), &found) != 0)
+    CannotOpenBitmapFile(fileName, errno);
+  status = {found.st_mode, static_cast<qint64>(found.st_size)};
+  identity = {found.st_dev, found.st_ino, found.st_ctim.tv_sec,
+              static_cast<std::uint32_t>(found.st_ctim.tv_nsec)};
 }
 
 } // namespace
 
 QByteArray HeldBitmapFiles::Read(const QString &fileName) {
-  int error = 0;
+  Status status;
   FileIdentity named;
-  const Status status =
-      StatusOf(AT_FDCWD, QFile::encodeName(fileName).constData(), 0, named, error);
-  if (error != 0) {
-    Forget(fileName);
-    CannotOpenBitmapFile(fileName, error);
-  }
+  const bool found = LookUp(fileName, status, named);
   const auto held = std::find_if(held_.begin(), held_.end(),
                                  [&](const HeldFile &entry) { return entry.fileName == fileName; });
-  if (held != held_.end() && held->identity == named) {
+  if (found && held != held_.end() && held->identity == named) {
     CheckBitmapFileKind(fileName, status.mode, status.size);
     std::rotate(held, held + 1, held_.end());
     return ReadBitmapFileBytes(held_.back().file, status.size, fileName);
   }
 
+  // Opened afresh: a name that is gone fails as the open fails (and where a
+  // sandbox refuses the look-up, every read is a fresh open). The name may
+  // have changed hands since the look-up: what counts is the file that
+  // opened.
   Forget(fileName);
-  // The name may have changed hands since it was looked up: what counts is
-  // the file that opened.
   OpenFile file = OpenBitmapFile(fileName);
   FileIdentity opened;
-  const Status current = StatusOf(file.Get(), "", AT_EMPTY_PATH, opened, error);
-  if (error != 0)
-    CannotOpenBitmapFile(fileName, error);
-  CheckBitmapFileKind(fileName, current.mode, current.size);
-  QByteArray bytes = ReadBitmapFileBytes(file, current.size, fileName);
+  Inspect(file, fileName, status, opened);
+  CheckBitmapFileKind(fileName, status.mode, status.size);
+  QByteArray bytes = ReadBitmapFileBytes(file, status.size, fileName);
   if (files_ > 0) {
     if (held_.size() >= files_)
       held_.erase(held_.begin());

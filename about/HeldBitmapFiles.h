@@ -27,9 +27,9 @@ struct FileIdentity {
 // too) and, while that is still the file held open, unchanged in its owner,
 // permissions and place, reads it whole through the open descriptor: one
 // look-up and one read instead of opening, inspecting, reading and closing.
-// Anything else opens the name afresh. The bytes and the exceptions are
-// those of ReadBitmapFile. At most `files` files are held, the least
-// recently read given up first.
+// Anything else, a failed look-up included, opens the name afresh. The bytes
+// and the exceptions are those of ReadBitmapFile. At most `files` files are
+// held, the least recently read given up first.
 class HeldBitmapFiles {
 public:
   explicit HeldBitmapFiles(std::size_t files = 2) : files_(files) {}
