@@ -19,16 +19,6 @@ ExceptionReporter &TestReporter() {
   return reporter;
 }
 
-void Report(const std::string &message) {
-  const std::string text = ExceptionReportText(message);
-  if (TestReporter())
-    TestReporter()(text);
-  else if (ApplicationReport())
-    ApplicationReport()(text);
-  else
-    qCCritical(logging::Vcl).noquote() << QString::fromStdString(text);
-}
-
 } // namespace
 
 ApplicationExceptionReport::ApplicationExceptionReport(ExceptionReporter report)
@@ -43,14 +33,14 @@ std::string ExceptionReportText(const std::string &message) {
   return message;
 }
 
-void RunHandler(const std::function<void()> &handler) {
-  try {
-    handler();
-  } catch (const std::exception &error) {
-    Report(error.what());
-  } catch (...) {
-    Report("Unknown exception");
-  }
+void ReportHandlerException(const std::string &message) {
+  const std::string text = ExceptionReportText(message);
+  if (TestReporter())
+    TestReporter()(text);
+  else if (ApplicationReport())
+    ApplicationReport()(text);
+  else
+    qCCritical(logging::Vcl).noquote() << QString::fromStdString(text);
 }
 
 } // namespace vcl

@@ -2,15 +2,31 @@
 
 #include "platform/vcl/ScopedHook.h"
 
+#include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vcl {
 
+// Shows a caught exception's message through the application's exception
+// report (RunHandler's catch).
+void ReportHandlerException(const std::string &message);
+
 // Runs an event handler of the program. An exception escaping it is caught
 // here, before it can unwind through the toolkit, and shown by the
-// application's exception report; the program then goes on.
-void RunHandler(const std::function<void()> &handler);
+// application's exception report; the program then goes on. A template, so
+// that wrapping every event costs no function object.
+template <typename Handler>
+void RunHandler(Handler &&handler) {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (const std::exception &error) {
+    ReportHandlerException(error.what());
+  } catch (...) {
+    ReportHandlerException("Unknown exception");
+  }
+}
 
 // The function that shows a caught exception's message.
 using ExceptionReporter = std::function<void(const std::string &message)>;
