@@ -62,6 +62,7 @@ QByteArray HeldBitmapFiles::Read(const QString &fileName) {
   // have changed hands since the look-up: what counts is the file that
   // opened.
   Forget(fileName);
+  ++opens_;
   OpenFile file = OpenBitmapFile(fileName);
   FileIdentity opened;
   Inspect(file, fileName, status, opened);

@@ -38,6 +38,8 @@ public:
 
   // How many files are held open now.
   std::size_t Held() const { return held_.size(); }
+  // How many reads opened their file afresh (the others read a held one).
+  std::size_t Opens() const { return opens_; }
 
 private:
   struct HeldFile {
@@ -49,6 +51,7 @@ private:
   void Forget(const QString &fileName);
 
   std::size_t files_;
+  std::size_t opens_ = 0;
   std::vector<HeldFile> held_; // most recently read last
 };
 

@@ -87,6 +87,33 @@ TEST_F(HeldBitmapFilesTest, ReadsWhatAFreshOpenReadsAfterEveryChange) {
   }
 }
 
+// Reads of an unchanged file go through the held descriptor. (A change of
+// the file's own state shows in its change time only from the next clock
+// tick on, so the steps here change what the name leads to.)
+TEST_F(HeldBitmapFilesTest, OpensAgainOnlyWhenTheNameLeadsToAnotherFile) {
+  Write("a.bmp", QByteArray(100, 'x'));
+  about::HeldBitmapFiles files;
+  const struct {
+    const char *change;
+    std::function<void()> make;
+    std::size_t opens;
+  } steps[] = {
+      {"first read", [] {}, 1},
+      {"nothing", [] {}, 1},
+      {"nothing again", [] {}, 1},
+      {"replaced by a rename", [] {
+         Write("new.bmp", QByteArray(100, 'z'));
+         ASSERT_EQ(::rename("new.bmp", "a.bmp"), 0);
+       }, 2},
+      {"nothing after that", [] {}, 2},
+  };
+  for (const auto &step : steps) {
+    step.make();
+    EXPECT_EQ(files.Read("a.bmp"), about::ReadBitmapFile("a.bmp")) << step.change;
+    EXPECT_EQ(files.Opens(), step.opens) << step.change;
+  }
+}
+
 TEST_F(HeldBitmapFilesTest, HoldsOnlyTheLastFilesItRead) {
   for (const char *name : {"a.bmp", "b.bmp", "c.bmp"})
     Write(name, QByteArray(100, 'x'));
