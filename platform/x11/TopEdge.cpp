@@ -76,31 +76,35 @@ TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window),
   connect(&reading_, &QTimer::timeout, this, &TopEdge::ReadAnswer);
 }
 
+// The tick asks for the edge every 50 ms: the screen is looked up once.
 int TopEdge::Edge() const {
   const QScreen *screen = window_->screen();
   if (screen == nullptr)
     return 0;
+  const int workAreaTop = WorkAreaTopOn(*screen);
   // A panel that is a window of its own is one a dock can lie over.
-  return TopReservedByAWindow() ? screen->geometry().top() : WorkAreaTop();
+  return TopReservedByAWindow(*screen, workAreaTop) ? screen->geometry().top() : workAreaTop;
 }
 
 int TopEdge::WorkAreaTop() const {
   const QScreen *screen = window_->screen();
-  if (screen == nullptr)
-    return 0;
-  const int screenTop = screen->geometry().top();
-  const int reserved = screen->availableGeometry().top() - screenTop;
+  return screen != nullptr ? WorkAreaTopOn(*screen) : 0;
+}
+
+int TopEdge::WorkAreaTopOn(const QScreen &screen) const {
+  const int screenTop = screen.geometry().top();
+  const int reserved = screen.availableGeometry().top() - screenTop;
   // The window's own strip is no panel.
   if (reserved <= 0 || (strut_ && reserved <= strip_))
     return screenTop;
   return screenTop + reserved;
 }
 
-bool TopEdge::TopReservedByAWindow() const {
+bool TopEdge::TopReservedByAWindow(const QScreen &screen, int workAreaTop) const {
   xcb_connection_t *connection = Connection();
-  if (connection == nullptr || WorkAreaTop() == window_->screen()->geometry().top())
+  if (connection == nullptr || workAreaTop == screen.geometry().top())
     return false;
-  const QRect workArea = window_->screen()->availableGeometry();
+  const QRect workArea = screen.availableGeometry();
   if (workArea == reservationsFor_)
     return reservedByAWindow_;
   reservationsFor_ = workArea;

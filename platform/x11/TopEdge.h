@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QScreen;
 class QWidget;
 struct xcb_connection_t;
 
@@ -77,7 +78,8 @@ private:
   // client area's.
   QPoint ClientOffset() const;
   void MoveClientTo(QPoint place);
-  bool TopReservedByAWindow() const;
+  int WorkAreaTopOn(const QScreen &screen) const;
+  bool TopReservedByAWindow(const QScreen &screen, int workAreaTop) const;
   void SetDock(bool dock);
   void SetStrut(bool strut);
   bool CanChangeProperties() const;
