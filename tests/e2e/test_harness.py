@@ -74,8 +74,12 @@ class SessionTest(unittest.TestCase):
             holder = lock.read_text().strip()
             if holder:
                 self.assertNotEqual(int(holder), xvfb.pid, "the session's server left its lock")
-        if not lock.exists():
-            self.assertFalse(Path(f"/tmp/.X11-unix/X{number}").exists())
+        # A server makes its lock before its socket and takes the socket away
+        # first: a socket seen first has a lock by the time the lock is looked
+        # for, unless it is a leftover. (Looking at the lock first, a server
+        # starting between the two looks would leave a socket without one.)
+        if Path(f"/tmp/.X11-unix/X{number}").exists():
+            self.assertTrue(lock.exists(), "the session's server left its socket")
         self.assertFalse(tmp.exists())
 
     def test_session_bus_is_private_and_ends_with_the_session(self):
