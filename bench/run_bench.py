@@ -286,6 +286,8 @@ def watch_start(session, programs, argv, cwd, stdin):
 BARE_LABEL = "bare Qt + Chinese label"
 BARE_TIMER = "bare Qt + empty 1 s timer"
 BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"
+BARE_TIMER_READING = "bare Qt + 1 s timer reading logo1.bmp whole"
+BARE_TIMERS_READING = "bare Qt + 50 ms timer and 1 s timer reading logo1.bmp whole"
 
 
 def bench_startup(programs, runs):
@@ -425,7 +427,10 @@ def bench_idle(programs, pairs, seconds):
             for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
                                     ("label", programs.bare, ("--label",)),
                                     ("timer", programs.bare, ("--timers", "1000")),
-                                    ("timers", programs.bare, ("--timers", "1000,50"))):
+                                    ("timers", programs.bare, ("--timers", "1000,50")),
+                                    ("timer+read", programs.bare, ("--timers", "1000", "--read", "logo1.bmp")),
+                                    ("timers+read", programs.bare,
+                                     ("--timers", "1000,50", "--read", "logo1.bmp"))):
                 app = run_app(session, exe, cwd=cwd, args=args)
                 w = Watched(kind, app.pid, time.monotonic())
                 w.app, w.session = app, session
@@ -460,7 +465,8 @@ def bench_idle(programs, pairs, seconds):
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
-    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "hidden", "about")
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "timer+read",
+                                                 "timers+read", "hidden", "about")
               for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
     for w in watched:
         for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
@@ -485,6 +491,9 @@ def bench_idle(programs, pairs, seconds):
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
             s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up",
             target=Target(ratio=1.15)),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER_READING,
+            s[("timer+read", "cpu_ms_per_min")], digits=0,
+            note="context: the floor of a logo read whole every second"),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
@@ -492,6 +501,9 @@ def bench_idle(programs, pairs, seconds):
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
             s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups",
             target=Target(ratio=1.15)),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS_READING,
+            s[("timers+read", "cpu_ms_per_min")], digits=0,
+            note="context: the floor of its wake-ups with the logo read whole"),
         Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
@@ -581,8 +593,8 @@ def timed_click(session, programs, x, y):
 
 
 def bench_click(programs, runs):
-    log(f"click to launcher: {runs} interleaved clicks on the bar and on a bare Qt button")
-    ours, reference, handler = Series(), Series(), Series()
+    log(f"click to launcher: {runs} interleaved clicks on the bar and on two bare Qt buttons")
+    ours, reference, spawned, handler = Series(), Series(), Series(), Series()
     with desktop_session() as session:
         launcher_dir = session.tmp / "launcher"
         launcher_dir.mkdir()
@@ -595,12 +607,18 @@ def bench_click(programs, runs):
         bar_window = bar.wait_for_window()
         bare = run_app(session, programs.bare, cwd=cwd, extra_env=env, args=["--launch", BAIDU_ADDRESS])
         bare_window = bare.wait_for_window()
-        if bare_window.geometry().contains(*bar_window.to_root(*SEARCH_BUTTON)):
-            raise RuntimeError("the reference window covers the bar's search button")
+        spawner = run_app(session, programs.bare, cwd=cwd, extra_env=env, args=["--spawn", BAIDU_ADDRESS])
+        spawner_window = spawner.wait_for_window()
+        for window in (bare_window, spawner_window):
+            if window.geometry().contains(*bar_window.to_root(*SEARCH_BUTTON)):
+                raise RuntimeError("a reference window covers the bar's search button")
+        if spawner_window.geometry().contains(*bare_window.to_root(175, 25)):
+            raise RuntimeError("the two reference windows overlap")
         bar_window.click(*EDIT1)
         type_text(session, QUERY)
         targets = (("bar", bar_window.to_root(*SEARCH_BUTTON), ours),
-                   ("bare", bare_window.to_root(175, 25), reference))
+                   ("bare", bare_window.to_root(175, 25), reference),
+                   ("posix_spawn", spawner_window.to_root(175, 25), spawned))
         for round_index in range(runs + 1):
             for name, (x, y), series in targets:
                 before = len(read_stamps(stamps))
@@ -630,6 +648,8 @@ def bench_click(programs, runs):
     return [
         Row("click on the search button to launcher started", "ms", ours, "bare Qt button", reference, digits=2,
             target=Target(ratio=0.4)),
+        Row("click on the search button to launcher started", "ms", ours, "bare Qt button, posix_spawnp", spawned,
+            digits=2, note="context: the floor of starting a launcher"),
         Row("real xdg-open started to browser (handler) started", "ms", handler,
             note="context: the desktop's part, not ours", digits=1),
     ]
