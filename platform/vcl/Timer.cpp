@@ -2,18 +2,18 @@
 
 #include "platform/vcl/Handlers.h"
 
+#include <QTimerEvent>
+
 namespace vcl {
 
 TTimer::TTimer(QWidget *parent) : QWidget(parent) {
   setVisible(false);
   setAttribute(Qt::WA_DontShowOnScreen);
-  timer_.setInterval(1000);
-  connect(&timer_, &QTimer::timeout, this, [this] { RunHandler([this] { emit timeout(); }); });
   Restart();
 }
 
 void TTimer::SetInterval(int milliseconds) {
-  timer_.setInterval(milliseconds);
+  interval_ = milliseconds;
   Restart();
 }
 
@@ -24,11 +24,19 @@ void TTimer::SetEnabled(bool enabled) {
   Restart();
 }
 
+void TTimer::timerEvent(QTimerEvent *event) {
+  if (event->timerId() != ticks_.timerId()) {
+    QWidget::timerEvent(event);
+    return;
+  }
+  RunHandler([this] { emit timeout(); });
+}
+
 void TTimer::Restart() {
-  if (enabled_ && timer_.interval() > 0)
-    timer_.start();
+  if (enabled_ && interval_ > 0)
+    ticks_.start(interval_, this);
   else
-    timer_.stop();
+    ticks_.stop();
 }
 
 } // namespace vcl

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QTimer>
+#include <QBasicTimer>
 #include <QWidget>
+
+class QTimerEvent;
 
 namespace vcl {
 
@@ -14,7 +16,7 @@ class TTimer : public QWidget {
 public:
   explicit TTimer(QWidget *parent = nullptr);
 
-  int Interval() const { return timer_.interval(); }
+  int Interval() const { return interval_; }
   void SetInterval(int milliseconds);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -23,10 +25,16 @@ signals:
   // Each tick; an exception from the handler goes to the exception report.
   void timeout();
 
+protected:
+  // The ticks come straight to the timer, not through a QTimer's own
+  // signal: a hidden bar wakes twenty times a second for them.
+  void timerEvent(QTimerEvent *event) override;
+
 private:
   void Restart();
 
-  QTimer timer_;
+  QBasicTimer ticks_;
+  int interval_ = 1000;
   bool enabled_ = true;
 };
 

@@ -1,14 +1,22 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Handlers.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Timer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +27,15 @@ QImage FourColours() {
   picture.setPixel(0, 1, qRgb(0, 0, 255));
   picture.setPixel(1, 1, qRgb(255, 255, 0));
   return picture;
+}
+
+// The intervals of the timers the event loop holds for `object`.
+QList<int> RunningIntervals(QObject &object) {
+  QList<int> intervals;
+  for (const QAbstractEventDispatcher::TimerInfo &timer :
+       QAbstractEventDispatcher::instance()->registeredTimers(&object))
+    intervals.append(timer.interval);
+  return intervals;
 }
 
 QImage OnePixel(QRgb colour) {
@@ -275,6 +292,36 @@ private slots:
     form.SetTop(top - 76);
     QTRY_COMPARE(form.Top(), top - 76);
     QCOMPARE(hints->cursorFlashTime(), 1000);
+  }
+
+  // What runs is read from the event loop itself: a timer that is off must
+  // hold no timer there, not merely say it is off.
+  void timerRunsAtItsIntervalOnlyWhileEnabled() {
+    vcl::TTimer timer;
+    QCOMPARE(RunningIntervals(timer), QList<int>{1000});
+    timer.SetInterval(50);
+    QCOMPARE(RunningIntervals(timer), QList<int>{50});
+    timer.SetEnabled(false);
+    QCOMPARE(RunningIntervals(timer), QList<int>{});
+    timer.SetInterval(20);
+    QCOMPARE(RunningIntervals(timer), QList<int>{});
+    timer.SetEnabled(true);
+    QCOMPARE(RunningIntervals(timer), QList<int>{20});
+    timer.SetInterval(0);
+    QCOMPARE(RunningIntervals(timer), QList<int>{});
+  }
+
+  void timerTicksAndReportsWhatItsHandlerThrows() {
+    std::vector<std::string> reports;
+    const vcl::OverrideExceptionReporter recorder(
+        [&](const std::string &text) { reports.push_back(text); });
+    vcl::TTimer timer;
+    QSignalSpy ticks(&timer, &vcl::TTimer::timeout);
+    connect(&timer, &vcl::TTimer::timeout, this, [] { throw std::runtime_error("tick failed"); });
+    timer.SetInterval(10);
+    QTRY_VERIFY(ticks.count() >= 2);
+    QCOMPARE(reports.front(), std::string("tick failed."));
+    QCOMPARE(reports.size(), static_cast<std::size_t>(ticks.count()));
   }
 
   void captionIsPlainText() {
