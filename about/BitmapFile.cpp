@@ -8,7 +8,6 @@
 #include <QSize>
 #include <QtEndian>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -224,12 +223,8 @@ QImage DecodeRunLength(const Reader &in, const Layout &layout) {
 }
 
 QByteArray ReadWholeFile(const QString &fileName) {
-  const OpenFile file = OpenBitmapFile(fileName);
   struct stat status {};
-  if (::fstat(file.Get(), &status) != 0)
-    CannotOpenBitmapFile(fileName, errno);
-  CheckBitmapFileKind(fileName, status.st_mode, status.st_size);
-  return ReadBitmapFileBytes(file, status.st_size, fileName);
+  return ReadOpenedBitmapFile(OpenBitmapFile(fileName), fileName, status);
 }
 
 } // namespace

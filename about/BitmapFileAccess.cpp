@@ -81,4 +81,12 @@ QByteArray ReadBitmapFileBytes(const OpenFile &file, qint64 size, const QString 
   return bytes;
 }
 
+QByteArray ReadOpenedBitmapFile(const OpenFile &file, const QString &fileName,
+                                struct stat &status) {
+  if (::fstat(file.Get(), &status) != 0)
+    CannotOpenBitmapFile(fileName, errno);
+  CheckBitmapFileKind(fileName, status.st_mode, status.st_size);
+  return ReadBitmapFileBytes(file, status.st_size, fileName);
+}
+
 } // namespace about

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace about {
@@ -40,5 +41,10 @@ void CheckBitmapFileKind(const QString &fileName, mode_t mode, qint64 size);
 
 // The file's first `size` bytes from its start, fewer if it is shorter now.
 QByteArray ReadBitmapFileBytes(const OpenFile &file, qint64 size, const QString &fileName);
+
+// An opened file read whole, after the checks above; `status` is what the
+// opened file was found to be.
+QByteArray ReadOpenedBitmapFile(const OpenFile &file, const QString &fileName,
+                                struct stat &status);
 
 } // namespace about

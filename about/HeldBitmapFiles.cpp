@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include <fcntl.h>
@@ -32,17 +31,6 @@ bool LookUp(const QString &fileName, Status &status, FileIdentity &identity) {
   return true;
 }
 
-// The opened file's; fails as opening it would.
-void Inspect(const OpenFile &file, const QString &fileName, Status &status,
-             FileIdentity &identity) {
-  struct stat found {};
-  if (::fstat(file.Get(), &found) != 0)
-    CannotOpenBitmapFile(fileName, errno);
-  status = {found.st_mode, static_cast<qint64>(found.st_size)};
-  identity = {found.st_dev, found.st_ino, found.st_ctim.tv_sec,
-              static_cast<std::uint32_t>(found.st_ctim.tv_nsec)};
-}
-
 } // namespace
 
 QByteArray HeldBitmapFiles::Read(const QString &fileName) {
@@ -64,14 +52,14 @@ QByteArray HeldBitmapFiles::Read(const QString &fileName) {
   Forget(fileName);
   ++opens_;
   OpenFile file = OpenBitmapFile(fileName);
-  FileIdentity opened;
-  Inspect(file, fileName, status, opened);
-  CheckBitmapFileKind(fileName, status.mode, status.size);
-  QByteArray bytes = ReadBitmapFileBytes(file, status.size, fileName);
+  struct stat opened {};
+  QByteArray bytes = ReadOpenedBitmapFile(file, fileName, opened);
   if (files_ > 0) {
     if (held_.size() >= files_)
       held_.erase(held_.begin());
-    held_.push_back({fileName, std::move(file), opened});
+    held_.push_back({fileName, std::move(file),
+                     {opened.st_dev, opened.st_ino, opened.st_ctim.tv_sec,
+                      static_cast<std::uint32_t>(opened.st_ctim.tv_nsec)}});
   }
   return bytes;
 }
