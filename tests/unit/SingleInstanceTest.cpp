@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,6 +66,48 @@ private slots:
     chmod(QFile::encodeName(Runtime()).constData(), 0700);
     QDir(Runtime()).removeRecursively();
     QDir(Temporary()).removeRecursively();
+  }
+
+  // As the X library reads DISPLAY: host and display number.
+  void oneSocketPerDisplayWhateverTheScreenProtocolOrLeadingZeros_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("key");
+    const std::pair<const char *, const char *> cases[] = {
+        {":0", "_0"},
+        {":0.1", "_0"},
+        {"unix:0", "_0"},
+        {":12", "_12"},
+        {":50", "_50"},
+        {":050", "_50"},
+        {"unix/:50", "_50"},
+        {"unix:050.0", "_50"},
+        {"localhost:10.0", "localhost_10"},
+        {"tcp/localhost:10", "localhost_10"},
+        {"host/unix:3", "_3"}, // a protocol "host" over the local socket
+        {"::1:5", "--1_5"},    // no path separator or colon in the name
+        {"", "none"},
+        {"no display", "none"},
+        {":x", "none"},
+    };
+    for (const auto &[display, key] : cases)
+      QTest::addRow("\"%s\"", display) << QString::fromUtf8(display) << QString::fromUtf8(key);
+  }
+  void oneSocketPerDisplayWhateverTheScreenProtocolOrLeadingZeros() {
+    QFETCH(QString, display);
+    QFETCH(QString, key);
+    QCOMPARE(app::SingleInstance::DisplayKey(display), key);
+  }
+
+  void aLongDisplayNameIsHashedIntoAShortSocketName() {
+    const QString shortName = app::SingleInstance::SocketName(QStringLiteral(":50"));
+    QCOMPARE(shortName, QStringLiteral("yanzhou-search-_50"));
+    const QString host(200, QLatin1Char('h'));
+    const QString longName = app::SingleInstance::SocketName(host + QStringLiteral(":1"));
+    const QString otherName = app::SingleInstance::SocketName(host + QStringLiteral(":2"));
+    QCOMPARE_LE(longName.size(), app::SingleInstance::kLongestSocketName);
+    QVERIFY(longName.startsWith(QStringLiteral("yanzhou-search-")));
+    QCOMPARE_NE(longName, otherName);
+    QCOMPARE(longName, app::SingleInstance::SocketName(host + QStringLiteral(":1.3")));
   }
 
   void theRuntimeFolderIsUsedWhenItIsPrivate() {
