@@ -39,13 +39,10 @@ import harness  # noqa: E402
 from harness import (  # noqa: E402
     XSession, cpu_seconds, logo_folder, proc_status, run_app, status_kib, type_text, wait_until)
 from bar_layout import RESTING_TOP, LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
+from bar_texts import ABOUT_TITLE as ABOUT_CAPTION, ENGINE_NAMES as MENU  # noqa: E402
 
 QUERY = "天气"
 BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8"
-ABOUT_CAPTION = "关于岩舟"
-
-# The eleven engine names, fed to dmenu and rofi as their menu.
-MENU = ["百度", "google", "WiseUut", "新浪", "网易", "搜狐", "中文雅虎", "雅虎全球", "天网搜索", "alexa", "21CN"]
 
 
 def log(message):

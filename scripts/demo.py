@@ -17,12 +17,12 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from harness import (  # noqa: E402
     XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     register_url_handler, run_app, screenshot, type_text, wait_until)
-from bar_layout import BAR_TITLE, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
+from bar_layout import EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
+from bar_texts import ABOUT, ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, QUIT  # noqa: E402
 
-ABOUT_TITLE = "关于岩舟"
 QUERY = "天气 预报"
-MENU_ITEMS = 3               # 最小化/显示主窗口, 关于岩舟, 退出程序
-ABOUT_ITEM, QUIT_ITEM = 1, 2
+MENU_ITEMS = len(MENU_IN_TRAY)
+ABOUT_ITEM, QUIT_ITEM = MENU_IN_TRAY.index(ABOUT), MENU_IN_TRAY.index(QUIT)
 TOOLTIP_WINDOW = "_NET_WM_WINDOW_TYPE_TOOLTIP"
 
 

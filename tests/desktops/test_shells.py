@@ -14,7 +14,8 @@ from harness import (
     PngImage, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
     require_bar, root_property, run_app, screenshot, screenshot_dir, status_notifier_items_of, tops_during,
     wait_for_top, wait_for_window, wait_until)
-from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, RESTING_TOP, BACKGROUND, MINIMISE_BUTTON
+from bar_layout import LEFT, START_TOP, WIDTH, RESTING_TOP, BACKGROUND, MINIMISE_BUTTON
+from bar_texts import BAR_TITLE
 
 # A docked bar slides up 2 pixels a tick while its top is at least 5 - 50
 # above the edge it docks at.

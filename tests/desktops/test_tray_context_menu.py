@@ -15,11 +15,11 @@ from pathlib import Path
 from harness import (
     Rect, XSession, click, find_windows, gdbus_call, move_pointer, press_keys, require_bar, missing_programs,
     run_app, start_panel, status_notifier_items_of, wait_until)
-from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from bar_layout import MINIMISE_BUTTON
+from bar_texts import BAR_TITLE, MENU_IN_TRAY, TRAY_TOOLTIP
 
-TOOLTIP = "岩舟搜索(柯原制作)"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
-MENU_ITEMS = 3               # N1, N2, N4, in this order
+MENU_ITEMS = len(MENU_IN_TRAY)
 N1, N2, N4 = range(MENU_ITEMS)
 # Where the X pointer waits, away from every point asked for (the issue's).
 POINTER = (640, 500)
@@ -125,11 +125,11 @@ class ContextMenuTests:
 
         # What the host reads of the item still comes from Qt's item.
         everything = self.call(item, "org.freedesktop.DBus.Properties.GetAll", ITEM_INTERFACE)
-        self.assertIn(TOOLTIP, everything)
+        self.assertIn(TRAY_TOOLTIP, everything)
         self.assertIn("'IconPixmap': <[(", everything)
         self.assertIn("'Menu': <objectpath '/MenuBar'>", everything)
         self.assertIn("'Status': <'Active'>", everything)
-        self.assertIn(TOOLTIP, self.call(item, "org.freedesktop.DBus.Properties.Get", ITEM_INTERFACE, "ToolTip"))
+        self.assertIn(TRAY_TOOLTIP, self.call(item, "org.freedesktop.DBus.Properties.Get", ITEM_INTERFACE, "ToolTip"))
         introspection = self.call(item, "org.freedesktop.DBus.Introspectable.Introspect")
         self.assertIn('<method name="ContextMenu">', introspection)
 

@@ -17,11 +17,10 @@ from harness import (
     STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel,
     logo_folder, missing_programs, move_pointer, require_bar, root_property, run_app, screenshot, screenshot_dir,
     start_panel, status_notifier_items, wait_until)
-from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from bar_layout import MINIMISE_BUTTON
+from bar_texts import ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY
 
-ABOUT_TITLE = "关于岩舟"
 N1, N2, N4 = range(3)
-MENU_IN_TRAY = ["显示主窗口", "关于岩舟", "退出程序"]
 # A panel that has lost its notification area: the bar must be back by then.
 BACK_WITHIN_SECONDS = 5
 

@@ -1,9 +1,7 @@
-"""The bar as the tests, the demo and the benchmarks see it: its title, where
-it starts, and the points to click on its parts, in the window's own
-coordinates (from app/Unit1.ui and the skin). One place, so that a change to
-the layout is made once."""
-
-BAR_TITLE = "岩舟搜索引擎"
+"""The bar as the tests, the demo and the benchmarks see it: where it starts,
+and the points to click on its parts, in the window's own coordinates (from
+app/Unit1.ui and the skin). One place, so that a change to the layout is
+made once; its texts are in bar_texts."""
 
 # Where the bar starts, and its size.
 LEFT, START_TOP, WIDTH, HEIGHT = 208, 99, 350, 50

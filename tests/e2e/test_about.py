@@ -10,10 +10,10 @@ import unittest
 from harness import (
     PngImage, XSession, find_windows, logo_folder, press_keys, register_url_handler, require_bar,
     require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
-from bar_layout import BAR_TITLE, WIDTH, HEIGHT, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_layout import WIDTH, HEIGHT, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_texts import BAR_TITLE, FILE_NOT_FOUND
 
 XCLIP = "xclip"
-NOT_FOUND = 'Cannot open file "{}". No such file or directory.'
 
 # Folder names that would be markup in a rich-text box: a link and a font.
 LINK_FOLDER = "<a href=http:&#47;&#47;evil.example&#47;fix.sh>CLICK HERE TO FIX</a>"
@@ -82,7 +82,7 @@ class MissingLogoTest(unittest.TestCase):
         box = self.wait_for_one_report(session, bar, window)
         self.assertEqual(box.title(), BAR_TITLE)
         self.assert_stop_icon(session, box, screenshot_name)
-        self.assertEqual(self.report_text(session, box), NOT_FOUND.format(missing))
+        self.assertEqual(self.report_text(session, box), FILE_NOT_FOUND.format(missing))
 
         # Ticks go on behind the open report without stacking a second one,
         self.assert_no_new_report(session, bar, window, 1)
@@ -135,7 +135,7 @@ class MissingLogoTest(unittest.TestCase):
         for y in range(10, 70, 12):
             for x in range(70, geometry.width - 10, 40):
                 box.click(x, y)
-        self.assertEqual(self.report_text(session, box), NOT_FOUND.format(folder / "logo1.bmp"))
+        self.assertEqual(self.report_text(session, box), FILE_NOT_FOUND.format(folder / "logo1.bmp"))
         press_keys(session, "Return")
         wait_until(lambda: not box.is_mapped(), what="the report to close")
         window.click(*EDIT1)

@@ -9,7 +9,8 @@ from harness import (
     WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, XSession, find_windows, logo_folder,
     mouse_down, mouse_up, press_keys, register_https_url_handler, register_url_handler, require_bar,
     require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
-from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_texts import BAR_TITLE
 
 # Where the bar starts, in root coordinates.
 START_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)

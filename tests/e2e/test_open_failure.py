@@ -11,19 +11,20 @@ import unittest
 from harness import (
     XSession, find_windows, logo_folder, press_keys, require_bar, screenshot, screenshot_dir, type_text,
     wait_until)
-from bar_layout import BAR_TITLE, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
+from bar_texts import BAR_TITLE, LAUNCHER_FAILED, LAUNCHER_MISSING, LAUNCHER_NOT_STARTED
 
 ADDRESS = "https://www.baidu.com/baidu?word=x"
 
 FOLDER = object()
 # (case, what sits at xdg-open, its mode, the line on stderr)
 CASES = [
-    ("missing", None, None, f"cannot open {ADDRESS}: xdg-open was not found (install xdg-utils)"),
-    ("not executable", "#!/bin/sh\nexit 0\n", 0o644, "cannot start xdg-open: Permission denied"),
-    ("a folder", FOLDER, None, "cannot start xdg-open: Permission denied"),
-    ("no #!", "echo not a script\n", 0o755, "cannot start xdg-open: Exec format error"),
-    ("no method available", "#!/bin/sh\nexit 3\n", 0o755, f"cannot open {ADDRESS}: xdg-open exited with status 3"),
-    ("the browser failed", "#!/bin/sh\nexit 4\n", 0o755, f"cannot open {ADDRESS}: xdg-open exited with status 4"),
+    ("missing", None, None, LAUNCHER_MISSING.format(ADDRESS)),
+    ("not executable", "#!/bin/sh\nexit 0\n", 0o644, LAUNCHER_NOT_STARTED.format("Permission denied")),
+    ("a folder", FOLDER, None, LAUNCHER_NOT_STARTED.format("Permission denied")),
+    ("no #!", "echo not a script\n", 0o755, LAUNCHER_NOT_STARTED.format("Exec format error")),
+    ("no method available", "#!/bin/sh\nexit 3\n", 0o755, LAUNCHER_FAILED.format(ADDRESS, 3)),
+    ("the browser failed", "#!/bin/sh\nexit 4\n", 0o755, LAUNCHER_FAILED.format(ADDRESS, 4)),
 ]
 
 

@@ -11,7 +11,8 @@ import socket
 import unittest
 
 from harness import XSession, find_windows, kill_tray, logo_folder, run_app, wait_until
-from bar_layout import BAR_TITLE, MINIMISE_BUTTON
+from bar_layout import MINIMISE_BUTTON
+from bar_texts import BAR_TITLE, NOT_ONE_BAR
 from test_tray import TrayTestCase
 
 
@@ -77,7 +78,7 @@ class GuardTest(TrayTestCase):
             self.assertEqual(later.wait(), 0, later.stderr)
         self.assertTrue(first.running())
         self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
-        self.assertNotIn("not kept to one bar", first.stderr)
+        self.assertNotIn(NOT_ONE_BAR, first.stderr)
 
     def test_one_bar_where_the_runtime_folder_will_not_do(self):
         for case in ("path too long for a socket", "not writable", "unset"):
@@ -109,7 +110,7 @@ class GuardTest(TrayTestCase):
         in_the_way.mkdir()
         bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
         bar.wait_for_window(name=BAR_TITLE)
-        bar.wait_for_output(r"not kept to one bar per display: .* is in the way")
+        bar.wait_for_output(NOT_ONE_BAR + ".* is in the way")
         self.assertTrue(in_the_way.is_dir())
 
     def test_a_fallback_folder_someone_else_made_is_not_used(self):
@@ -129,7 +130,7 @@ class GuardTest(TrayTestCase):
 
         bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
         bar.wait_for_window(name=BAR_TITLE)
-        bar.wait_for_output(r"not kept to one bar per display: " + str(squatted))
+        bar.wait_for_output(NOT_ONE_BAR + str(squatted))
         with self.assertRaises(BlockingIOError):
             squatter.accept()
 

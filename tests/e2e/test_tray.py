@@ -14,12 +14,11 @@ from harness import (
     PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     pointer_position, require_bar, root_property, run_app, screenshot, screenshot_dir,
     wait_for_window, wait_until)
-from bar_layout import BAR_TITLE, LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, MINIMISE_BUTTON
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, MINIMISE_BUTTON
+from bar_texts import ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, TRAY_TOOLTIP
 
 BAR_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)
-TOOLTIP = "岩舟搜索(柯原制作)"
-ABOUT_TITLE = "关于岩舟"
-MENU_ITEMS = 3               # N1, N2, N4, in this order
+MENU_ITEMS = len(MENU_IN_TRAY)
 N1, N2, N4 = range(MENU_ITEMS)
 
 TOOLTIP_WINDOW = "_NET_WM_WINDOW_TYPE_TOOLTIP"
@@ -168,7 +167,7 @@ class MinimiseTest(TrayTestCase):
         self.assertFalse(window.is_mapped())
         self.assertIsNone(window.property("WM_STATE"), "withdrawn, not iconified")
         self.assertNotIn(window.id, self.client_list(session), "no taskbar entry left")
-        self.assertEqual(icon.title(), TOOLTIP)
+        self.assertEqual(icon.title(), TRAY_TOOLTIP)
 
         # The icon shows the program's picture: its blue tile and white lens.
         path = session.tmp / "icon.png"
