@@ -8,7 +8,7 @@ import unittest
 
 from harness import (
     XSession, find_windows, move_pointer, press_keys, register_url_handler, require_bar, require_programs,
-    logo_folder, run_app, wait_until)
+    wait_until, run_bar)
 from bar_layout import LEFT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON
 from test_window_managers import AWAY, QUIET_SPELL, STRIP, save_picture, top_of, tops_during, wait_for_top
 
@@ -57,7 +57,7 @@ class InputMethodTest(unittest.TestCase):
         session = self.enterContext(XSession(window_manager="openbox", session_bus=True))
         self.start_input_method(session)
         handler = register_url_handler(session, "recorder")
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env={"QT_IM_MODULE": "fcitx"})
+        bar = run_bar(session, extra_env={"QT_IM_MODULE": "fcitx"})
         window = bar.wait_for_window()
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - top_of(window)))
         # Openbox's move loop can drop the last steps of a fast drag, leaving

@@ -11,9 +11,9 @@ import time
 import unittest
 
 from harness import (
-    PngImage, XSession, find_windows, kill_service, logo_folder, maximise, move_pointer, register_url_handler,
-    require_bar, root_property, run_app, screenshot, screenshot_dir, status_notifier_items_of, tops_during,
-    wait_for_top, wait_for_window, wait_until)
+    PngImage, XSession, find_windows, kill_service, maximise, move_pointer, register_url_handler, require_bar,
+    root_property, screenshot, screenshot_dir, status_notifier_items_of, tops_during, wait_for_top,
+    wait_for_window, wait_until, run_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, RESTING_TOP, BACKGROUND, MINIMISE_BUTTON
 from bar_texts import BAR_TITLE
 
@@ -54,7 +54,7 @@ class BarOnDesktopShells(unittest.TestCase):
         session = self.enterContext(XSession(window_manager=shell))
         self.handler = register_url_handler(session, "recorder")
         # The bar says on stderr how it chose between the tray and the taskbar.
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env={"QT_LOGGING_RULES": "yz.*.debug=true"})
+        bar = run_bar(session, extra_env={"QT_LOGGING_RULES": "yz.*.debug=true"})
         window = bar.wait_for_window(name=BAR_TITLE)
         wait_until(lambda: window.geometry().y == START_TOP, what=f"the bar at its place; it is {window.geometry()}")
         # As a user would, click once the shell has drawn the new window.
@@ -108,7 +108,7 @@ class BarOnDesktopShells(unittest.TestCase):
         # Hidden again, a second start brings it back whole, as a normal window.
         move_pointer(session, *AWAY)
         wait_for_top(window, edge + RESTING_TOP)
-        second = run_app(session, self.bar_path, cwd=logo_folder(session))
+        second = run_bar(session)
         self.assertEqual(second.wait(), 0)
         wait_for_top(window, edge)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge})
@@ -147,7 +147,7 @@ class BarOnDesktopShells(unittest.TestCase):
         # Without a host, the minimise button minimises to the taskbar, from
         # where a second start brings the bar back.
         window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
-        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        self.assertEqual(run_bar(session).wait(), 0)
         wait_until(window.is_mapped, what="the bar back from the taskbar")
 
         # Back, plasmashell takes the bar's icon at the next minimise.

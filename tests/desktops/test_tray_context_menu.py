@@ -6,15 +6,12 @@ anywhere. Driven through a real watcher and host (a desktop panel on a
 private Xvfb and session bus), with the call made over D-Bus as swaybar
 makes it. Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
-import os
 import re
-import shutil
 import unittest
-from pathlib import Path
 
 from harness import (
     Rect, XSession, click, find_windows, gdbus_call, move_pointer, press_keys, require_bar, missing_programs,
-    run_app, start_panel, status_notifier_items_of, wait_until)
+    start_panel, status_notifier_items_of, wait_until, run_bar)
 from bar_layout import MINIMISE_BUTTON
 from bar_texts import BAR_TITLE, MENU_IN_TRAY, TRAY_TOOLTIP
 
@@ -42,9 +39,6 @@ class ContextMenuTests:
             self.skipTest(f"not installed: {', '.join(missing)}")
         self.bar_path = require_bar()
         self.session = self.enterContext(XSession(window_manager="openbox", session_bus=True))
-        data = Path(os.environ.get("YZ_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "data"
-        for logo in ("logo1.bmp", "logo2.bmp"):
-            shutil.copy(data / logo, self.session.tmp / logo)
 
     def minimise(self, bar, window):
         """The minimise button; returns the item's bus name and path."""
@@ -111,7 +105,7 @@ class ContextMenuTests:
     def test_the_menu_opens_where_the_host_asks_and_works(self):
         session = self.session
         start_panel(session, self.panel)
-        bar = run_app(session, self.bar_path, cwd=session.tmp)
+        bar = run_bar(session)
         window = bar.wait_for_window(name=BAR_TITLE)
         signals = self.watch_item_signals()
         item = self.minimise(bar, window)

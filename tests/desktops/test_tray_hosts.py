@@ -15,8 +15,8 @@ import unittest
 
 from harness import (
     STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel,
-    logo_folder, missing_programs, move_pointer, require_bar, root_property, run_app, screenshot, screenshot_dir,
-    start_panel, status_notifier_items, wait_until)
+    logo_folder, missing_programs, move_pointer, require_bar, root_property, screenshot, screenshot_dir,
+    start_panel, status_notifier_items, wait_until, run_bar)
 from bar_layout import MINIMISE_BUTTON
 from bar_texts import ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY
 
@@ -71,7 +71,7 @@ class PanelTrayTests:
         self.logos = logo_folder(self.session)
 
     def start_bar(self):
-        bar = run_app(self.session, self.bar_path, cwd=self.logos)
+        bar = run_bar(self.session, cwd=self.logos)
         return bar, bar.wait_for_window(name=BAR_TITLE)
 
     # ---------------------------------------------------------- the icon
@@ -204,7 +204,7 @@ class PanelTrayTests:
 
         # A second start while the bar is in the tray brings it back and
         # leaves; one bar, no icon.
-        second = run_app(session, self.bar_path, cwd=self.logos)
+        second = run_bar(session, cwd=self.logos)
         self.assertEqual(second.wait(), 0)
         wait_until(window.is_mapped, what="the running bar back on screen after a second start")
         wait_until(lambda: not status_notifier_items(session), what="the icon to leave the panel")
@@ -245,7 +245,7 @@ class PanelTrayTests:
             self.assertLess(time.monotonic() - started, 5, "the bar waited on the hung panel")
             # The bar answers meanwhile: a second start finds it.
             window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
-            self.assertEqual(run_app(session, self.bar_path, cwd=self.logos).wait(timeout=5), 0)
+            self.assertEqual(run_bar(session, cwd=self.logos).wait(timeout=5), 0)
             wait_until(window.is_mapped, what="the bar back after a second start")
         finally:
             os.kill(watcher, signal.SIGCONT)

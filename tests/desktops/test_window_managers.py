@@ -9,10 +9,9 @@ import time
 import unittest
 
 from harness import (
-    top_of, tops_during, wait_for_top, wait_for_window,
-    IMPORT, Rect, XSession, find_windows, maximise, move_pointer, register_url_handler,
-    require_bar, require_programs, logo_folder, root_property, run_app, screenshot_dir, type_text, wait_until,
-    click, mouse_down, mouse_up, selection_owner)
+    top_of, tops_during, wait_for_top, wait_for_window, IMPORT, Rect, XSession, find_windows, maximise,
+    move_pointer, register_url_handler, require_bar, require_programs, root_property, screenshot_dir, type_text,
+    wait_until, click, mouse_down, mouse_up, selection_owner, run_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
 
 # Root coordinates well away from the bar, and on its strip when it rests.
@@ -70,7 +69,7 @@ class BarUnderWindowManagers(unittest.TestCase):
             session.spawn_service(panel, [panel])
             wait_until(lambda: selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
                        what=f"{panel}'s notification area")
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
+        bar = run_bar(session)
         window = bar.wait_for_window()
         print(f"\n  {window_manager or 'no window manager'}: bar up after {time.monotonic() - started:.1f} s")
         return session, bar, window
@@ -268,7 +267,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         wait_for_top(window, 0)
         move_pointer(session, *AWAY)
         wait_for_top(window, RESTING_TOP)
-        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        self.assertEqual(run_bar(session).wait(), 0)
         wait_until(lambda: window.frame_geometry().y >= 0 and top_of(window) > 0,
                    what=f"the bar whole on screen; it is {window.geometry()} in {window.frame_geometry()}")
 
@@ -334,7 +333,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         # A second start brings it back whole, frame and all.
         move_pointer(session, *AWAY)
         wait_for_top(window, hidden)
-        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        self.assertEqual(run_bar(session).wait(), 0)
         wait_until(lambda: window.frame_geometry().y >= 0, what=f"the bar whole on screen; it is {window.frame_geometry()}")
 
     def test_fvwm(self):
@@ -370,7 +369,7 @@ class BarUnderATopPanel(unittest.TestCase):
         panel_bottom = int(wait_until(lambda: (root_property(session, "_NET_WORKAREA") or "0, 0").split(", ")[1] != "0"
                                       and root_property(session, "_NET_WORKAREA").split(", ")[1],
                                       what="the panel to reserve the top edge"))
-        bar = run_app(session, bar_path, cwd=logo_folder(session))
+        bar = run_bar(session, bar_path)
         window = bar.wait_for_window()
 
         # Dragged up, it is held below the panel (marco leaves a row more).
@@ -396,7 +395,7 @@ class BarUnderATopPanel(unittest.TestCase):
 
         # A second start brings it back whole below the panel, a normal
         # window; pointed at, it docks over the panel again.
-        self.assertEqual(run_app(session, bar_path, cwd=logo_folder(session)).wait(), 0)
+        self.assertEqual(run_bar(session, bar_path).wait(), 0)
         wait_until(lambda: panel_bottom <= top_of(window) <= held,
                    what=f"the bar whole below the panel; it is at {top_of(window)}")
         wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")

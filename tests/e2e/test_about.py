@@ -8,8 +8,8 @@ import time
 import unittest
 
 from harness import (
-    PngImage, XSession, find_windows, logo_folder, press_keys, register_url_handler, require_bar,
-    require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
+    PngImage, find_windows, logo_folder, press_keys, register_url_handler, require_bar, require_programs,
+    screenshot, screenshot_dir, type_text, wait_until, start_bar)
 from bar_layout import WIDTH, HEIGHT, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 from bar_texts import BAR_TITLE, FILE_NOT_FOUND
 
@@ -36,11 +36,8 @@ class MissingLogoTest(unittest.TestCase):
     def start(self, cwd, exe=None):
         """Starts the bar in the folder cwd(session) makes; exe(session), if
         given, makes the program to start."""
-        session = self.enterContext(XSession(window_manager="openbox"))
-        folder = cwd(session)
-        bar = run_app(session, exe(session) if exe else self.bar_path, cwd=folder)
-        window = bar.wait_for_window(predicate=is_bar)
-        return session, bar, window, folder
+        session, bar, window = start_bar(self, window_manager="openbox", cwd=cwd, program=exe, predicate=is_bar)
+        return session, bar, window, bar.cwd
 
     def reports(self, session, bar, window):
         return [w for w in find_windows(session, pid=bar.pid) if w != window]

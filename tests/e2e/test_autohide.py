@@ -7,10 +7,9 @@ import time
 import unittest
 
 from harness import (
-    top_of, tops_during, wait_for_top,
-    IMPORT, PngImage, WaitTimeout, XSession, click, find_windows, move_pointer, register_url_handler, require_bar,
-    logo_folder, press_keys, require_programs, root_property, run_app, screenshot, screenshot_dir, type_text,
-    wait_until)
+    top_of, tops_during, wait_for_top, IMPORT, PngImage, WaitTimeout, click, find_windows, move_pointer,
+    register_url_handler, require_bar, press_keys, require_programs, root_property, screenshot, screenshot_dir,
+    type_text, wait_until, start_bar)
 from bar_layout import (
     LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, LABEL, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW,
     EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON)
@@ -58,9 +57,7 @@ class AutoHideTestCase(unittest.TestCase):
         self.bar_path = require_bar()
 
     def start_bar(self, window_manager):
-        session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
-        window = bar.wait_for_window()
+        session, bar, window = start_bar(self, window_manager=window_manager)
         self.assertEqual(window.geometry().y, START_TOP)
         return session, bar, window
 

@@ -6,9 +6,9 @@ import subprocess
 import unittest
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, XSession, find_windows, logo_folder,
-    mouse_down, mouse_up, press_keys, register_https_url_handler, register_url_handler, require_bar,
-    require_programs, run_app, screenshot, screenshot_dir, type_text, wait_until)
+    WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, find_windows, mouse_down, mouse_up, press_keys,
+    register_https_url_handler, register_url_handler, require_bar, require_programs, screenshot, screenshot_dir,
+    type_text, wait_until, start_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 from bar_texts import BAR_TITLE
 
@@ -25,13 +25,6 @@ BAIDU_REQUEST_LINE = b"GET /baidu?word=%CC%EC%C6%F8%26%23%2B%20x HTTP/1.1"
 class BarTestCase(unittest.TestCase):
     def setUp(self):
         self.bar_path = require_bar()
-
-    def start_bar(self, window_manager="openbox", extra_env=None):
-        """A session with the bar running; returns (session, bar, window)."""
-        session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=extra_env)
-        window = bar.wait_for_window()
-        return session, bar, window
 
     def search(self, session, window, query):
         window.click(*EDIT1)
@@ -54,7 +47,7 @@ class WindowTest(BarTestCase):
     def test_strip_of_350_by_50_at_208_99_kept_above(self):
         for name in (None, *WINDOW_MANAGERS):
             with self.subTest(window_manager=name):
-                session, bar, window = self.start_bar(name)
+                session, bar, window = start_bar(self, window_manager=name)
                 self.assertEqual(window.geometry(), START_PLACE)
                 self.assertEqual(window.frame_geometry(), START_PLACE)
                 self.assertIn("_NET_WM_STATE_ABOVE", window.net_wm_state())
@@ -64,7 +57,7 @@ class WindowTest(BarTestCase):
         for name in (None, "openbox"):
             for grip, moves in ((LABEL, True), (BACKGROUND, True), (EDIT1, False)):
                 with self.subTest(window_manager=name, grip=grip):
-                    session, bar, window = self.start_bar(name)
+                    session, bar, window = start_bar(self, window_manager=name)
                     window.drag(grip, (grip[0] + 150, grip[1] + 200))
                     if moves:
                         wait_until(lambda: window.geometry() == Rect(LEFT + 150, START_TOP + 200, WIDTH, HEIGHT),
@@ -76,7 +69,7 @@ class WindowTest(BarTestCase):
                     session.close()
 
     def test_close_button_ends_the_program_with_status_0(self):
-        session, bar, window = self.start_bar()
+        session, bar, window = start_bar(self, window_manager="openbox")
         window.click(*CLOSE_BUTTON)
         self.assertEqual(bar.wait(), 0)
 
@@ -86,7 +79,7 @@ class SearchTest(BarTestCase):
         # As on a Wayland desktop: the bar picks X11 for itself, and the
         # browser still gets the user's environment, without that choice.
         wayland = {"WAYLAND_DISPLAY": "wayland-yz-none", "XDG_SESSION_TYPE": "wayland"}
-        session, bar, window = self.start_bar(extra_env=wayland)
+        session, bar, window = start_bar(self, window_manager="openbox", extra_env=wayland)
         handler = register_url_handler(session, "recorder")
         self.search(session, window, QUERY)
         record = handler.wait_for_records(1)[0]
@@ -101,7 +94,7 @@ class SearchTest(BarTestCase):
         self.assertEqual([r.args for r in handler.wait_for_records(2)], [[BAIDU_ADDRESS.encode("ascii")]] * 2)
 
     def test_empty_query_shows_the_message_and_launches_nothing(self):
-        session, bar, window = self.start_bar()
+        session, bar, window = start_bar(self, window_manager="openbox")
         handler = register_url_handler(session, "recorder")
         window.click(*SEARCH_BUTTON)
         message = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
@@ -119,7 +112,7 @@ class SearchTest(BarTestCase):
         self.assertEqual([r.args for r in records], [[b"https://www.baidu.com/baidu?word=x"]])
 
     def test_search_reaches_a_real_browser_as_the_exact_request_line(self):
-        session, bar, window = self.start_bar()
+        session, bar, window = start_bar(self, window_manager="openbox")
         server = self.enterContext(LoopbackHTTPSServer())
         register_https_url_handler(session, server, hosts=["www.baidu.com"])
         self.search(session, window, QUERY)
@@ -145,7 +138,7 @@ class HugePasteTest(BarTestCase):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
 
     def test_a_paste_beyond_the_limit_is_cut_to_it_and_reaches_the_browser_whole(self):
-        session, bar, window = self.start_bar()
+        session, bar, window = start_bar(self, window_manager="openbox")
         handler = register_url_handler(session, "recorder")
         self.set_clipboard(session, OUTSIDE_CODE_PAGE * (QUERY_LIMIT + 5000))
         window.click(*EDIT1)
@@ -170,7 +163,7 @@ class HugePasteTest(BarTestCase):
 
 class LookTest(BarTestCase):
     def test_search_button_faces_for_pointer_over_and_pressed(self):
-        session, bar, window = self.start_bar()
+        session, bar, window = start_bar(self, window_manager="openbox")
         window.move_pointer(*BACKGROUND)
         normal = self.region(session, window, SEARCH_BUTTON_AREA, "bar-normal.png")
 

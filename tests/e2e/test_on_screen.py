@@ -5,8 +5,7 @@ shrinks brings back a bar left outside it. Needs YZ_BAR."""
 import unittest
 
 from harness import (
-    XSession, logo_folder, move_pointer, require_bar, resize_screen, run_app, tops_during, wait_for_top,
-    wait_until)
+    move_pointer, require_bar, resize_screen, tops_during, wait_for_top, wait_until, run_bar, start_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND
 
 AWAY = (700, 400)
@@ -18,14 +17,12 @@ class NeverLostTest(unittest.TestCase):
         self.bar_path = require_bar()
 
     def start(self, window_manager):
-        session = self.enterContext(XSession(window_manager=window_manager))
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
-        window = bar.wait_for_window()
+        session, bar, window = start_bar(self, window_manager=window_manager)
         wait_for_top(window, START_TOP)
         return session, bar, window
 
     def second_start(self, session):
-        self.assertEqual(run_app(session, self.bar_path, cwd=logo_folder(session)).wait(), 0)
+        self.assertEqual(run_bar(session).wait(), 0)
 
     def test_a_second_start_brings_back_a_hidden_bar_as_a_normal_window(self):
         for name in (None, "openbox"):

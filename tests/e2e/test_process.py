@@ -10,8 +10,8 @@ import subprocess
 import unittest
 
 from harness import (
-    WaitTimeout, XSession, find_windows, logo_folder, press_keys, require_bar, type_text,
-    wait_until, run_app)
+    WaitTimeout, XSession, find_windows, logo_folder, press_keys, require_bar, type_text, wait_until, run_app,
+    start_bar)
 from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
 
@@ -113,10 +113,8 @@ class ProcessTest(unittest.TestCase):
         self.assertTrue(bar.running())
 
     def test_without_a_session_bus_nothing_outlives_the_bar(self):
-        session = self.enterContext(XSession())
+        session, bar, window = start_bar(self)
         self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.env)
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session))
-        window = bar.wait_for_window()
         # A message box on the way, then the close button.
         window.click(*SEARCH_BUTTON)
         message = wait_until(lambda: [w for w in bar.windows() if w != window], what="the empty-query message")

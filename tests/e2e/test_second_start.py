@@ -10,7 +10,7 @@ import signal
 import socket
 import unittest
 
-from harness import XSession, find_windows, kill_tray, logo_folder, run_app, wait_until
+from harness import XSession, find_windows, kill_tray, wait_until, run_bar
 from bar_layout import MINIMISE_BUTTON
 from bar_texts import BAR_TITLE, NOT_ONE_BAR
 from test_tray import TrayTestCase
@@ -22,16 +22,16 @@ class SecondStartTest(TrayTestCase):
         # From the tray, from the taskbar (the bar minimised there while no
         # tray was up) and while on screen.
         self.minimise(session, bar, window)
-        self.assertEqual(self.start_bar(session).wait(), 0)
+        self.assertEqual(self.run_bar_without_bus(session).wait(), 0)
         self.wait_restored(window)
         self.wait_for_no_icon(session, bar)
 
         kill_tray(session)
         window.click_until(MINIMISE_BUTTON, window.is_iconic, "the bar minimised")
-        self.assertEqual(self.start_bar(session).wait(), 0)
+        self.assertEqual(self.run_bar_without_bus(session).wait(), 0)
         self.wait_restored(window)
 
-        self.assertEqual(self.start_bar(session).wait(), 0)
+        self.assertEqual(self.run_bar_without_bus(session).wait(), 0)
         self.assertTrue(window.is_mapped())
         self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
         self.assertTrue(bar.running())
@@ -41,7 +41,7 @@ class SecondStartTest(TrayTestCase):
         os.kill(bar.pid, signal.SIGKILL)
         bar.wait()
         wait_until(lambda: not window.is_mapped(), what="the crashed bar's window to go")
-        again = self.start_bar(session)
+        again = self.run_bar_without_bus(session)
         again.wait_for_window(name=BAR_TITLE)
         self.assertTrue(again.running())
 
@@ -49,7 +49,7 @@ class SecondStartTest(TrayTestCase):
         session, bar, window = self.start()
         # Another display of the same user: the same runtime folder.
         other = self.enterContext(XSession(window_manager=None))
-        second = self.start_bar(other, extra_env={"XDG_RUNTIME_DIR": str(session.runtime_dir)})
+        second = self.run_bar_without_bus(other, extra_env={"XDG_RUNTIME_DIR": str(session.runtime_dir)})
         second.wait_for_window(name=BAR_TITLE)
         self.assertTrue(second.running())
         self.assertTrue(bar.running())
@@ -71,10 +71,10 @@ class GuardTest(TrayTestCase):
         return session, {"TMPDIR": str(temporary)}
 
     def three_starts_make_one_bar(self, session, envs):
-        first = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=envs[0])
+        first = run_bar(session, extra_env=envs[0])
         window = first.wait_for_window(name=BAR_TITLE)
         for env in envs[1:]:
-            later = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+            later = run_bar(session, extra_env=env)
             self.assertEqual(later.wait(), 0, later.stderr)
         self.assertTrue(first.running())
         self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
@@ -108,7 +108,7 @@ class GuardTest(TrayTestCase):
         session, env = self.session_with_folders()
         in_the_way = session.runtime_dir / f"yanzhou-search-_{session.display.lstrip(':')}"
         in_the_way.mkdir()
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        bar = run_bar(session, extra_env=env)
         bar.wait_for_window(name=BAR_TITLE)
         bar.wait_for_output(NOT_ONE_BAR + ".* is in the way")
         self.assertTrue(in_the_way.is_dir())
@@ -128,7 +128,7 @@ class GuardTest(TrayTestCase):
         squatter.listen(8)
         squatter.setblocking(False)
 
-        bar = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        bar = run_bar(session, extra_env=env)
         bar.wait_for_window(name=BAR_TITLE)
         bar.wait_for_output(NOT_ONE_BAR + str(squatted))
         with self.assertRaises(BlockingIOError):
@@ -141,7 +141,7 @@ class GuardTest(TrayTestCase):
         # The first start stopped between taking the start lock and
         # listening, as a start slowed down by a loaded machine would be.
         for _ in range(20):
-            first = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+            first = run_bar(session, extra_env=env)
             wait_until(lambda: lock.exists() or first.returncode is not None, interval=0.001,
                        what="the first start to take the lock")
             os.kill(first.pid, signal.SIGSTOP)
@@ -156,7 +156,7 @@ class GuardTest(TrayTestCase):
         self.addCleanup(lambda: first.running() and os.kill(first.pid, signal.SIGCONT))
 
         # The second start waits its while for the lock, then starts.
-        second = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        second = run_bar(session, extra_env=env)
         window = second.wait_for_window(name=BAR_TITLE, timeout=30)
         wait_until(socket_path.exists, what="the second bar to listen")
 
@@ -166,7 +166,7 @@ class GuardTest(TrayTestCase):
         self.assertEqual(first.wait(), 0, first.stderr)
         self.assertTrue(second.running())
         self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
-        third = run_app(session, self.bar_path, cwd=logo_folder(session), extra_env=env)
+        third = run_bar(session, extra_env=env)
         self.assertEqual(third.wait(), 0, third.stderr)
         self.assertEqual(find_windows(session, name=BAR_TITLE), [window])
 

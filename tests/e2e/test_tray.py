@@ -4,16 +4,12 @@ into it, the icon and its tooltip, the menu on a right-button press and its
 three commands, and the way back when the desktop has no notification area.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
-import os
 import re
-import shutil
 import unittest
-from pathlib import Path
 
 from harness import (
-    PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
-    pointer_position, require_bar, root_property, run_app, screenshot, screenshot_dir,
-    wait_for_window, wait_until)
+    PngImage, Rect, Window, click, find_windows, mouse_down, mouse_up, move_pointer, pointer_position, require_bar,
+    root_property, run_app, screenshot, screenshot_dir, wait_for_window, wait_until, run_bar, start_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, MINIMISE_BUTTON
 from bar_texts import ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, TRAY_TOOLTIP
 
@@ -64,18 +60,14 @@ class TrayTestCase(unittest.TestCase):
 
         The bar runs in a folder holding the about window's logo files, and
         without a session bus, so Qt speaks the embedding protocol to trayer."""
-        session = self.enterContext(XSession(window_manager=window_manager, tray=tray))
-        data = Path(os.environ.get("YZ_SOURCE_DIR", Path(__file__).resolve().parents[2])) / "data"
-        for logo in ("logo1.bmp", "logo2.bmp"):
-            shutil.copy(data / logo, session.tmp / logo)
-        bar = self.start_bar(session)
-        window = bar.wait_for_window(name=BAR_TITLE)
+        session, bar, window = start_bar(self, window_manager=window_manager, tray=tray, name=BAR_TITLE,
+                                         extra_env={"DBUS_SESSION_BUS_ADDRESS": None})
         self.assertEqual(window.geometry(), BAR_PLACE)
         return session, bar, window
 
-    def start_bar(self, session, extra_env=None):
-        return run_app(session, self.bar_path, cwd=session.tmp,
-                       extra_env={"DBUS_SESSION_BUS_ADDRESS": None, **(extra_env or {})})
+    def run_bar_without_bus(self, session, extra_env=None):
+        """Another start of the bar, as start() runs it."""
+        return run_bar(session, extra_env={"DBUS_SESSION_BUS_ADDRESS": None, **(extra_env or {})})
 
     def wait_restored(self, window):
         wait_until(window.is_mapped, what="the bar back on screen")

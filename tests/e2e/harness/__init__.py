@@ -9,26 +9,26 @@ xdotool, xprop, xwininfo, xdg-open, ImageMagick's import, chromium,
 setpriv). libX11 is called through ctypes only for what no command-line
 tool offers: who owns a selection, lasting additions to the keyboard map.
 
-Typical use (window coordinates are the window's own, root ones otherwise;
-the bar's points are in bar_layout):
+Typical use, in a unittest.TestCase (window coordinates are the window's
+own, root ones otherwise; the bar's points are in bar_layout, its texts in
+bar_texts):
 
-    with XSession(window_manager="openbox") as session:
-        handler = register_url_handler(session, "recorder")
-        bar = run_app(session, require_bar(), cwd=logo_folder(session))
-        window = bar.wait_for_window()            # Window; .geometry() is a Rect
-        window.click(*EDIT1)                      # into the query box
-        type_text(session, "天气&#+ x")
-        window.click(*SEARCH_BUTTON)
-        record = handler.wait_for_records(1)[0]
-        assert record.args == [b"http://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"]
-        assert "QT_QPA_PLATFORM" not in record.env
-        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen")
+    session, bar, window = start_bar(self, window_manager="openbox")
+    handler = register_url_handler(session, "recorder")
+    window.click(*EDIT1)                          # into the query box
+    type_text(session, "天气&#+ x")
+    window.click(*SEARCH_BUTTON)
+    record = handler.wait_for_records(1)[0]
+    self.assertEqual(record.args, [b"https://www.baidu.com/baidu?word=%CC%EC%C6%F8%26%23%2B%20x"])
+    self.assertNotIn("QT_QPA_PLATFORM", record.env)
+    window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen")
 
 Everything a session started, and whatever those programs detached, is
 stopped when the session closes, also when a test fails.
 """
 
 from .apps import XDG_OPEN, App, run_app, xdg_open
+from .bar import run_bar, start_bar
 from .dbus import (
     STATUS_NOTIFIER_WATCHER, bus_name_has_owner, bus_name_pid, gdbus_call, status_notifier_host_registered,
     status_notifier_items, status_notifier_items_of)
@@ -52,6 +52,7 @@ from .xsession import XSession, kill_service, resize_screen
 
 __all__ = [
     "XDG_OPEN", "App", "run_app", "xdg_open",
+    "run_bar", "start_bar",
     "STATUS_NOTIFIER_WATCHER", "bus_name_has_owner", "bus_name_pid", "gdbus_call",
     "status_notifier_host_registered", "status_notifier_items", "status_notifier_items_of",
     "DESKTOP_SHELLS", "DESKTOP_WINDOW_MANAGERS", "SECOND_WINDOW_MANAGER", "WINDOW_MANAGERS",

@@ -17,6 +17,7 @@ class App:
     def __init__(self, session, argv, cwd, env):
         self.session = session
         self.argv = argv
+        self.cwd = cwd
         self.proc = subprocess.Popen(dies_with_parent(argv), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.pid = self.proc.pid
