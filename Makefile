@@ -59,7 +59,7 @@ package:
 # land in build/demo/ and the address the browser would open is printed.
 demo: build
 	@scripts/install-deps.sh demo
-	@/usr/bin/python3 -B scripts/demo.py build/yanzhou-search build/demo
+	@PYTHONPATH=tests/e2e /usr/bin/python3 -B scripts/demo.py build/yanzhou-search build/demo
 
 fuzz: test-deps
 	cmake --preset fuzz
@@ -72,7 +72,7 @@ bench:
 	@scripts/install-deps.sh build bench
 	cmake --preset release
 	cmake --build --preset release --target yz-bench-programs
-	/usr/bin/python3 -B bench/run_bench.py --build build-release --out build/bench
+	PYTHONPATH=tests/e2e /usr/bin/python3 -B bench/run_bench.py --build build-release --out build/bench
 
 # A short run of every fuzzer on its corpus, so the targets keep building and
 # the seeds keep passing; `make fuzz` is the real search.

@@ -3,7 +3,7 @@
 of its idle ticks, with the instruction counts of the heaviest functions,
 and its resident memory by mapping against the bare Qt program's.
 
-    /usr/bin/python3 bench/profile.py [--build build-release] [--out build/bench/profiles]
+    PYTHONPATH=tests/e2e /usr/bin/python3 bench/profile.py [--build build-release] [--out build/bench/profiles]
                                       [--only startup labelled rest hidden mappings] [--seconds S]
 
   startup   from exec until a second after the window was mapped (first paint,
@@ -29,7 +29,7 @@ import sys
 import time
 from pathlib import Path
 
-import run_bench  # puts the harness package on the path
+import run_bench
 from harness import logo_folder, run_app
 
 ROOT = Path(__file__).resolve().parent

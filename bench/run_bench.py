@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The bar's benchmarks, side by side with their references, as one Markdown table.
 
-    /usr/bin/python3 bench/run_bench.py [--build build-release] [--out build/bench] [--runs N]
+    PYTHONPATH=tests/e2e /usr/bin/python3 bench/run_bench.py [--build build-release] [--out build/bench] [--runs N]
                                         [--idle-runs N] [--idle-seconds S] [--only SECTION ...]
 
 Sections (all by default): startup, idle (memory and idle cost), docked
@@ -31,15 +31,13 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-# The folder holding the end-to-end harness package and the bar's layout.
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-
-import harness  # noqa: E402
-from harness import (  # noqa: E402
+import harness
+from harness import (
     XSession, cpu_seconds, logo_folder, proc_status, run_app, status_kib, type_text, wait_until)
-from bar_layout import RESTING_TOP, LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
-from bar_texts import ABOUT_TITLE as ABOUT_CAPTION, ENGINE_NAMES as MENU  # noqa: E402
+from bar_layout import RESTING_TOP, LABEL, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
+from bar_texts import ABOUT_TITLE as ABOUT_CAPTION, ENGINE_NAMES as MENU
+
+ROOT = Path(__file__).resolve().parent.parent
 
 QUERY = "天气"
 BAIDU_ADDRESS = "https://www.baidu.com/baidu?word=%CC%EC%C6%F8"

@@ -5,20 +5,18 @@ searched into a handler that only records the address, the tray menu and the
 about window. Screenshots go into build/demo/; everything started here is
 stopped at the end.
 
-Usage: demo.py [yanzhou-search] [output folder]"""
+Usage: PYTHONPATH=tests/e2e demo.py [yanzhou-search] [output folder]"""
 
 import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-# The folder holding the end-to-end harness package and the bar's layout.
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-
-from harness import (  # noqa: E402
+from harness import (
     XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
     register_url_handler, run_app, screenshot, type_text, wait_until)
-from bar_layout import EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON  # noqa: E402
-from bar_texts import ABOUT, ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, QUIT  # noqa: E402
+from bar_layout import EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
+from bar_texts import ABOUT, ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, QUIT
+
+ROOT = Path(__file__).resolve().parents[1]
 
 QUERY = "天气 预报"
 MENU_ITEMS = len(MENU_IN_TRAY)

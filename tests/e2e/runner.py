@@ -1,6 +1,6 @@
 """Runs one end-to-end test script for CTest.
 
-    /usr/bin/python3 runner.py test_something.py
+    PYTHONPATH=<this folder>:<the script's folder> /usr/bin/python3 runner.py test_something.py
 
 Like `python3 -m unittest -v`, plus: each test's time, every skip with its
 reason in a closing list, and exit status 77 (CTest's SKIP_RETURN_CODE for
@@ -42,7 +42,6 @@ def main(argv):
         print("usage: runner.py <test_script.py>", file=sys.stderr)
         return 2
     script = Path(argv[1]).resolve()
-    sys.path[:0] = [str(script.parent), str(Path(__file__).resolve().parent)]
     signal.signal(signal.SIGTERM, _terminate)
     spec = importlib.util.spec_from_file_location(script.stem, script)
     module = importlib.util.module_from_spec(spec)

@@ -13,9 +13,8 @@ import time
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from harness import XSession, logo_folder, missing_programs, run_app, screenshot  # noqa: E402
-from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT  # noqa: E402
+from harness import XSession, logo_folder, missing_programs, run_app, screenshot
+from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 

@@ -14,9 +14,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from harness import XSession, missing_programs, run_app  # noqa: E402
-from bar_layout import WIDTH, HEIGHT, CLOSE_BUTTON  # noqa: E402
+from harness import XSession, missing_programs, run_app
+from bar_layout import WIDTH, HEIGHT, CLOSE_BUTTON
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 
