@@ -3,7 +3,7 @@
 root and starts the unpacked program from its menu entry's folder on a
 private X server.
 
-Usage: package_install.py <build folder> <source folder>"""
+Usage: test_package_install.py <build folder> <source folder>"""
 
 import configparser
 import glob

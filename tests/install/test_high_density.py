@@ -4,7 +4,7 @@ twice its size in device pixels, every skin graphic is drawn whole at its
 place and pixel-doubled, and the edit and engine boxes fill their places
 without spilling over the picture around them.
 
-Usage: high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
+Usage: test_high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
 
 import io
 import os

@@ -2,7 +2,7 @@
 """Started where no desktop can be reached, the bar says so in one line on
 standard error and exits with status 1, without aborting or dumping core.
 
-Usage: startup_without_display.py <yanzhou-search>"""
+Usage: test_startup_without_display.py <yanzhou-search>"""
 
 import os
 import subprocess
