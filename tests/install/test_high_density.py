@@ -1,33 +1,19 @@
-#!/usr/bin/python3
 """The bar at a scale factor of 2 on a private X server: the window measures
 twice its size in device pixels, every skin graphic is drawn whole at its
 place and pixel-doubled, and the edit and engine boxes fill their places
-without spilling over the picture around them.
-
-Usage: test_high_density.py <yanzhou-search> <skin folder> [screenshot.png]"""
+without spilling over the picture around them. Needs YZ_BAR (set by CTest
+when the build has yanzhou-search)."""
 
 import io
-import os
-import sys
 import time
+import unittest
 
 from PIL import Image
 
-from harness import XSession, logo_folder, missing_programs, run_app, screenshot
+from harness import missing_programs, screenshot, screenshot_dir, source_dir, start_bar
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT
 
 DEADLINE = 60  # seconds; generous, since the machine may be busy
-
-
-class Failure(Exception):
-    pass
-
-
-def require(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
 SCALE = 2
 # Declared places (client coordinates) of the controls.
 SKIN_BUTTONS = {  # name: (rect, strip graphic)
@@ -116,42 +102,33 @@ def problems_in(shot, skin):
     return problems
 
 
-def main():
-    program, skin_folder = os.path.abspath(sys.argv[1]), sys.argv[2]
-    shot_path = sys.argv[3] if len(sys.argv) > 3 else None
-    missing = missing_programs(["Xvfb", "xauth", "xdotool", "xprop", "xwininfo", "import"])
-    require(not missing, f"missing tools {missing}: run scripts/install-deps.sh test")
-    skin = {name: rgb_rows(os.path.join(skin_folder, name))
-            for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
-    try:
-        with XSession(size=(1600, 900)) as session:
-            # The about window loads its logos from the bar's current folder
-            # and reports a missing one in a message box: give it both.
-            bar = run_app(session, program, cwd=logo_folder(session),
-                          extra_env={"QT_SCALE_FACTOR": str(SCALE)})
-            window = bar.wait_for_window(timeout=DEADLINE)
-            area = window.geometry()
-            geometry = (area.x, area.y, area.width, area.height)
-            print(f"window {window} at {geometry} device pixels")
-            require(geometry == (LEFT * SCALE, START_TOP * SCALE, WIDTH * SCALE, HEIGHT * SCALE),
-                    f"the window lies at {geometry}")
-            # Painting follows mapping; look again until the picture is right.
-            problems = ["no screenshot"]
-            end = time.monotonic() + DEADLINE
-            while problems and time.monotonic() < end:
-                shot = grab(session, window)
-                problems = problems_in(shot, skin)
-            if shot_path:
-                screenshot(session, shot_path, window=window)
-                print(f"screenshot: {shot_path}")
-            require(not problems, "; ".join(problems))
-            require(bar.running(), "the bar exited")
-            print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
-    except (Failure, AssertionError) as failure:
-        print("FAIL", failure)
-        return 1
-    return 0
+class HighDensityTest(unittest.TestCase):
+    def test_at_scale_2_the_graphics_are_whole_and_pixel_doubled_and_the_boxes_in_place(self):
+        missing = missing_programs(["Xvfb", "xauth", "xdotool", "xprop", "xwininfo", "import"])
+        self.assertFalse(missing, f"missing tools {missing}: run scripts/install-deps.sh test")
+        skin_folder = source_dir() / "app" / "skin"
+        skin = {name: rgb_rows(skin_folder / name) for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
+        session, bar, window = start_bar(self, extra_env={"QT_SCALE_FACTOR": str(SCALE)}, timeout=DEADLINE,
+                                         size=(1600, 900))
+        area = window.geometry()
+        geometry = (area.x, area.y, area.width, area.height)
+        print(f"window {window} at {geometry} device pixels")
+        self.assertEqual(geometry, (LEFT * SCALE, START_TOP * SCALE, WIDTH * SCALE, HEIGHT * SCALE),
+                         f"the window lies at {geometry}")
+        # Painting follows mapping; look again until the picture is right.
+        problems = ["no screenshot"]
+        end = time.monotonic() + DEADLINE
+        while problems and time.monotonic() < end:
+            shot = grab(session, window)
+            problems = problems_in(shot, skin)
+        folder = screenshot_dir()
+        if folder:
+            screenshot(session, folder / "bar-scale2.png", window=window)
+            print(f"screenshot: {folder / 'bar-scale2.png'}")
+        self.assertFalse(problems, "; ".join(problems))
+        self.assertTrue(bar.running(), "the bar exited")
+        print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    unittest.main()

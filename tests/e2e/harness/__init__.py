@@ -39,7 +39,8 @@ from .input import (
     POINTER_ANSWER_TIME, act_until, click, drag, mouse_down, mouse_up, move_pointer, pointer_position,
     press_keys, type_text)
 from .panels import PANELS, kill_panel, kill_tray, start_panel
-from .prerequisites import logo_folder, missing_programs, require_bar, require_programs, screenshot_dir
+from .prerequisites import (
+    logo_folder, missing_programs, require_bar, require_programs, screenshot_dir, source_dir)
 from .processes import SESSION_TAG, cpu_seconds, proc_status, status_kib, tagged_processes, wait_for_idle
 from .url_handlers import (
     CHROMIUM, CHROMIUM_FLAGS, Record, UrlHandler, register_https_url_handler, register_url_handler)
@@ -61,7 +62,7 @@ __all__ = [
     "POINTER_ANSWER_TIME", "act_until", "click", "drag", "mouse_down", "mouse_up", "move_pointer",
     "pointer_position", "press_keys", "type_text",
     "PANELS", "kill_panel", "kill_tray", "start_panel",
-    "logo_folder", "missing_programs", "require_bar", "require_programs", "screenshot_dir",
+    "logo_folder", "missing_programs", "require_bar", "require_programs", "screenshot_dir", "source_dir",
     "SESSION_TAG", "cpu_seconds", "proc_status", "status_kib", "tagged_processes", "wait_for_idle",
     "CHROMIUM", "CHROMIUM_FLAGS", "Record", "UrlHandler", "register_https_url_handler", "register_url_handler",
     "DEFAULT_TIMEOUT", "WaitTimeout", "wait_until",
