@@ -16,37 +16,10 @@ struct xcb_connection_t;
 namespace x11 {
 
 // Moves a top-level window across the top edge of the screen, as a panel
-// that hides there moves. The edge is the screen's top, where a pointer
-// thrown up lands, also over a panel that is a window of its own (Xfce's,
-// MATE's: a dock may lie over it). Where the desktop reserves the top of the
-// screen for a panel that is no window (GNOME Shell draws its top bar over
-// every window), the edge is that panel's lower edge: a window hidden under
-// it could never be found again.
-//
-// Window managers keep an ordinary window inside the work area (mutter and
-// KWin all of it, xfwm4 all but 21 rows of a 50-pixel one, openbox 90 % of
-// it) but let a dock pass. So while the window's top is above the edge it is
-// a dock (_NET_WM_WINDOW_TYPE_DOCK); at or below the edge it is a normal
-// window, with its taskbar entry and keyboard focus on a click under every
-// window manager. A dock reserves no part of the edge, so hiding and showing
-// never moves anyone else's windows. Openbox reads a window's type only when
-// it maps it, and keeps the "dock" where it keeps any window; it lets a
-// window that reserves an edge pass, so a window manager that holds the
-// window short of the place asked above the edge is asked once more with
-// the window's strip reserved (_NET_WM_STRUT_PARTIAL over its own columns),
-// and the strip stays reserved from then on for as long as the window is
-// at the edge or above it: the work area changes when the window docks and
-// leaves, never when it hides or shows.
-//
-// Every move is checked against the window's real place on the server; a
-// place the window manager holds it at instead is its answer, and taken,
-// except for two answers that have a way round: held short above the edge
-// as a dock (openbox, above), and held below a panel at the edge as a
-// normal window (xfwm4, marco), where the window asks again as a dock and
-// stays one while at the edge, until the user drags it away.
-// About to be dragged (QEvent::NonClientAreaMouseButtonPress) the window is
-// a normal window again, which window managers let the user move, and what
-// it was asked before is forgotten. Off X11 the window is simply moved.
+// that hides there moves: a dock while its top is above the edge, a normal
+// window at or below it. Every move is checked on the server; a place the
+// window manager holds the window at is taken, but for the answers with a
+// known way round (docs/architecture.md, "The top edge").
 class TopEdge : public QObject {
 public:
   TopEdge(QWidget *window, int strip);
