@@ -12,7 +12,7 @@ from pathlib import Path
 
 from harness import (
     XSession, click, find_windows, mouse_down, mouse_up, move_pointer,
-    register_url_handler, run_app, screenshot, type_text, wait_until)
+    register_url_handler, run_bar, screenshot, type_text, wait_until)
 from bar_layout import EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
 from bar_texts import ABOUT, ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY, QUIT
 
@@ -83,7 +83,7 @@ def main():
         handler = register_url_handler(session, "recorder")
         # Without a session bus Qt's tray icon speaks the X11 embedding
         # protocol, which trayer understands.
-        bar = run_app(session, bar_path, cwd=ROOT / "data", extra_env={"DBUS_SESSION_BUS_ADDRESS": None})
+        bar = run_bar(session, bar_path, cwd=ROOT / "data", extra_env={"DBUS_SESSION_BUS_ADDRESS": None})
         window = bar.wait_for_window(name=BAR_TITLE)
         print(f"demo: the bar is up on the private display {session.display}")
         screenshot(session, out / "bar.png")
