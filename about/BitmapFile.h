@@ -1,30 +1,18 @@
 #pragma once
 
+#include "platform/picture/BitmapDecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 namespace about {
 
-// Largest bitmap DecodeBitmap accepts, checked against the declared size
-// before anything is allocated or decoded: a logo for a picture box of about
-// 100 x 100 pixels, with room for a dense screen. Each side at most 2048
-// pixels and at most 1 Mi pixels in all (4 MiB decoded).
-inline constexpr int kMaxBitmapSide = 2048;
-inline constexpr qint64 kMaxBitmapPixels = 1024LL * 1024;
+using picture::kInvalidBitmapMessage;
+using picture::kMaxBitmapPixels;
+using picture::kMaxBitmapSide;
 
-// The text of the exception for a file that opened but holds no valid bitmap.
-inline constexpr const char *kInvalidBitmapMessage = "Bitmap image is not valid";
-
-// Decodes the bytes of a Windows bitmap file (".bmp": uncompressed 1, 4, 8,
-// 16, 24 or 32 bits per pixel, bit fields, RLE4 and RLE8). The headers are
-// checked first: a declared size beyond the limits above, pixel data that
-// the file does not hold in full, and anything that is not a bitmap throw
-// vcl::EInvalidGraphic(kInvalidBitmapMessage). Run-length data is read
-// through once before the picture is made, so data that ends early costs no
-// more than its own length. Pixels a run-length bitmap skips take colour 0.
-// Palette images come back as Format_RGB32, others as Format_RGB32 or
-// Format_ARGB32.
+// picture::DecodeBitmap, as the picture Qt shows.
 QImage DecodeBitmap(const QByteArray &bytes);
 
 // What the picture box does to load a ".bmp" file: reads the file whole and

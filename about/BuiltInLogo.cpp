@@ -1,6 +1,7 @@
 #include "about/BuiltInLogo.h"
 
-#include "about/JpegDecoder.h"
+#include "platform/picture/JpegDecoder.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <QFile>
@@ -25,8 +26,8 @@ QImage BuiltInLogo() {
   if (!file.open(QIODevice::ReadOnly))
     throw vcl::EInvalidGraphic("The built-in logo is missing");
   const QByteArray bytes = file.readAll();
-  return DecodeJpeg(std::span(reinterpret_cast<const unsigned char *>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size())));
+  return picture::ToImage(picture::DecodeJpeg(std::span(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size()))));
 }
 
 } // namespace about

@@ -8,7 +8,7 @@ namespace about {
 inline constexpr const char *kBuiltInLogoPath = ":/about/logo.jpg";
 
 // The picture Image1 holds when the about window is created: the built-in
-// logo decoded with DecodeJpeg. Throws vcl::EInvalidGraphic if the stored
+// logo decoded with picture::DecodeJpeg. Throws vcl::EInvalidGraphic if the stored
 // logo is missing or damaged.
 QImage BuiltInLogo();
 

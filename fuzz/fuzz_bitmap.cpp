@@ -1,21 +1,20 @@
-// Feeds arbitrary bytes to the bitmap decoder behind the about window's logo
-// files: it must return a picture or throw EInvalidGraphic, nothing else.
-#include "about/BitmapFile.h"
+// Feeds arbitrary bytes to the bitmap decoder behind the skin and the about
+// window's logo files: it must return a whole picture or throw
+// EInvalidGraphic, nothing else.
+#include "platform/picture/BitmapDecoder.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const QByteArray bytes =
-      QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   try {
-    const QImage image = about::DecodeBitmap(bytes);
-    if (image.isNull() || image.width() > about::kMaxBitmapSide ||
-        image.height() > about::kMaxBitmapSide)
+    const picture::Picture decoded = picture::DecodeBitmap(std::span(data, size));
+    if (decoded.width <= 0 || decoded.height <= 0 || decoded.width > picture::kMaxBitmapSide ||
+        decoded.height > picture::kMaxBitmapSide ||
+        decoded.pixels.size() != std::size_t(decoded.width) * std::size_t(decoded.height))
       __builtin_trap();
-    // The whole picture must be there for the picture box to paint.
-    static_cast<void>(image.pixel(image.width() - 1, image.height() - 1));
   } catch (const vcl::EInvalidGraphic &) {
   }
   return 0;

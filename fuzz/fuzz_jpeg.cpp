@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the JPEG decoder of the about window's logo: it
-// must return a picture or throw EInvalidGraphic, nothing else.
-#include "about/JpegDecoder.h"
+// must return a whole picture or throw EInvalidGraphic, nothing else.
+#include "platform/picture/JpegDecoder.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
@@ -9,9 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   try {
-    const QImage image = about::DecodeJpeg(std::span<const unsigned char>(data, size));
-    if (image.isNull() || image.width() > about::kMaxJpegSide ||
-        image.height() > about::kMaxJpegSide)
+    const picture::Picture decoded = picture::DecodeJpeg(std::span(data, size));
+    if (decoded.width <= 0 || decoded.height <= 0 || decoded.width > picture::kMaxJpegSide ||
+        decoded.height > picture::kMaxJpegSide ||
+        decoded.pixels.size() != std::size_t(decoded.width) * std::size_t(decoded.height))
       __builtin_trap();
   } catch (const vcl::EInvalidGraphic &) {
   }

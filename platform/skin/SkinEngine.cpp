@@ -1,27 +1,48 @@
 #include "platform/skin/SkinEngine.h"
 
-#include "platform/skin/SkinBitmap.h"
+#include "platform/picture/BitmapDecoder.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/Exceptions.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QResource>
 
-#include <utility>
+#include <cstddef>
+#include <span>
 
 namespace {
 
-// A skin's 24-bit bitmap, read from the resources without copying and made
-// straight into the picture; null for anything else.
-QImage ReadStoredBitmap(const QString &path, const QString &name) {
-  if (!name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
-    return {};
+bool IsBitmapName(const QString &name) {
+  return name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
+}
+
+// A bitmap graphic through the program's own decoder (a resource is read in
+// place, without a copy); its failure names the graphic and the reason.
+QImage ReadBitmapGraphic(const QString &path) {
   const QResource stored(path);
-  if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression)
-    return {};
-  return skin::DecodeSkinBitmap(
-      QByteArrayView(reinterpret_cast<const char *>(stored.data()), stored.size()));
+  QByteArray copied;
+  std::span<const unsigned char> bytes;
+  if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
+    bytes = std::span(stored.data(), static_cast<std::size_t>(stored.size()));
+  } else {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      copied = file.readAll();
+    bytes = std::span(reinterpret_cast<const unsigned char *>(copied.constData()),
+                      static_cast<std::size_t>(copied.size()));
+  }
+  try {
+    return picture::ToImage(picture::DecodeBitmap(bytes));
+  } catch (const vcl::EInvalidGraphic &error) {
+    throw vcl::EInvalidGraphic(QStringLiteral("The skin graphic \"%1\" is not a valid picture: %2")
+                                   .arg(QFileInfo(path).absoluteFilePath(),
+                                        QString::fromUtf8(error.what()))
+                                   .toStdString());
+  }
 }
 
 } // namespace
@@ -66,8 +87,8 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                .arg(QFileInfo(path).absoluteFilePath(), engineName, name, source_)
                                .toStdString());
 
-  if (QImage image = ReadStoredBitmap(path, name); !image.isNull())
-    return graphics_.emplace(name, QPixmap::fromImage(std::move(image))).first->second;
+  if (IsBitmapName(name))
+    return graphics_.emplace(name, QPixmap::fromImage(ReadBitmapGraphic(path))).first->second;
 
   // A graphic named with its format's suffix is read as that format: guessing
   // would load every image plugin there is.

@@ -1,4 +1,6 @@
 #include "about/BitmapFile.h"
+#include "platform/picture/BitmapDecoder.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/unit/InTemporaryFolder.h"
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 
 #include <sys/stat.h>
@@ -21,7 +24,13 @@
 
 namespace {
 
-using about::DecodeBitmap;
+// The decoded picture as the picture box shows it.
+QImage DecodeBitmap(const QByteArray &bytes) {
+  return picture::ToImage(picture::DecodeBitmap(
+      std::span(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size()))));
+}
+
 using about::LoadBitmapFile;
 
 void Put16(QByteArray &bytes, qsizetype at, quint16 value) {
@@ -115,9 +124,83 @@ TEST(DecodeBitmap, DecodesValidBitmaps) {
   }
 }
 
+// A bitmap with a header of `infoSize` bytes (12: OS/2 1.x, 3-byte palette
+// entries; 108: Windows 95, its masks red, green, blue, alpha in the header),
+// then the palette and the pixel rows as given.
+QByteArray BitmapWithHeader(quint32 infoSize, qint32 width, qint32 height, quint16 bits,
+                            quint32 compression, const QByteArray &palette,
+                            const QByteArray &pixels, const QByteArray &masks = {}) {
+  QByteArray bytes(static_cast<qsizetype>(14 + infoSize), '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  const auto offset = static_cast<quint32>(bytes.size() + palette.size());
+  Put32(bytes, 10, offset);
+  Put32(bytes, 14, infoSize);
+  if (infoSize == 12) {
+    Put16(bytes, 18, static_cast<quint16>(width));
+    Put16(bytes, 20, static_cast<quint16>(height));
+    Put16(bytes, 22, 1);
+    Put16(bytes, 24, bits);
+  } else {
+    Put32(bytes, 18, static_cast<quint32>(width));
+    Put32(bytes, 22, static_cast<quint32>(height));
+    Put16(bytes, 26, 1);
+    Put16(bytes, 28, bits);
+    Put32(bytes, 30, compression);
+    bytes.replace(54, masks.size(), masks);
+  }
+  return bytes + palette + pixels;
+}
+
+// The encodings beyond 24 bits a pixel and run-length data, one 2 x 1 row each.
+TEST(DecodeBitmap, DecodesEveryEncoding) {
+  const QByteArray palette = QByteArray::fromHex("0000ff00 00ff0000 ff000000");
+  const QByteArray masks565 = QByteArray::fromHex("00f80000 e0070000 1f000000");
+  const QByteArray masksArgb = QByteArray::fromHex("0000ff00 00ff0000 ff000000 000000ff");
+  const QRgb red = qRgb(255, 0, 0);
+  const QRgb green = qRgb(0, 255, 0);
+  const QRgb blue = qRgb(0, 0, 255);
+  const struct {
+    const char *what;
+    QByteArray bytes;
+    QRgb left, right;
+    QImage::Format format;
+  } cases[] = {
+      {"1 bit", Bitmap(2, 1, 1, 0, palette.left(8), QByteArray::fromHex("40000000")), red, green,
+       QImage::Format_RGB32},
+      {"4 bits", Bitmap(2, 1, 4, 0, palette, QByteArray::fromHex("21000000")), blue, green,
+       QImage::Format_RGB32},
+      {"8 bits", Bitmap(2, 1, 8, 0, palette, QByteArray::fromHex("02000000")), blue, red,
+       QImage::Format_RGB32},
+      {"8 bits, an index past the palette", Bitmap(2, 1, 8, 0, palette, QByteArray::fromHex("0109 0000")),
+       green, qRgb(0, 0, 0), QImage::Format_RGB32},
+      {"16 bits, 5-5-5", Bitmap(2, 1, 16, 0, {}, QByteArray::fromHex("007c 1000")), red,
+       qRgb(0, 0, 16 * 255 / 31), QImage::Format_RGB32},
+      {"16 bits, bit fields 5-6-5", Bitmap(2, 1, 16, 3, masks565, QByteArray::fromHex("e007 0004")),
+       green, qRgb(0, 32 * 255 / 63, 0), QImage::Format_RGB32},
+      {"32 bits, the top byte unused", Bitmap(2, 1, 32, 0, {}, QByteArray::fromHex("0000ff00 ff000080")),
+       red, blue, QImage::Format_RGB32},
+      {"32 bits, bit fields with alpha",
+       BitmapWithHeader(108, 2, 1, 32, 3, {}, QByteArray::fromHex("0000ffff 00ff0080"), masksArgb),
+       red, qRgba(0, 255, 0, 128), QImage::Format_ARGB32},
+      {"OS/2 header, 1 bit",
+       BitmapWithHeader(12, 2, 1, 1, 0, QByteArray::fromHex("0000ff 00ff00"),
+                        QByteArray::fromHex("40000000")),
+       red, green, QImage::Format_RGB32},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage image = DecodeBitmap(c.bytes);
+    ASSERT_EQ(image.size(), QSize(2, 1)) << c.what;
+    EXPECT_EQ(image.format(), c.format) << c.what;
+    EXPECT_EQ(image.pixel(0, 0), c.left) << c.what;
+    EXPECT_EQ(image.pixel(1, 0), c.right) << c.what;
+  }
+}
+
 TEST(DecodeBitmap, TakesPicturesUpToTheLimits) {
-  constexpr auto kSide = static_cast<quint32>(about::kMaxBitmapSide);
-  static_assert(qint64{kSide} * kSide / 4 == about::kMaxBitmapPixels);
+  constexpr auto kSide = static_cast<quint32>(picture::kMaxBitmapSide);
+  static_assert(qint64{kSide} * kSide / 4 == picture::kMaxBitmapPixels);
   const struct {
     const char *what;
     quint32 width, height;
@@ -144,7 +227,7 @@ TEST(DecodeBitmap, TakesPicturesUpToTheLimits) {
 }
 
 TEST(DecodeBitmap, RefusesAnythingButAWholeValidBitmap) {
-  constexpr auto kSide = static_cast<quint32>(about::kMaxBitmapSide);
+  constexpr auto kSide = static_cast<quint32>(picture::kMaxBitmapSide);
   const QByteArray tiny = TinyBitmap();
   const QByteArray runLength = RunLengthBitmap();
   const QByteArray mono = QByteArray::fromHex("0f000000");

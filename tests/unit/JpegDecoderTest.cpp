@@ -1,5 +1,6 @@
-#include "about/JpegDecoder.h"
 #include "about/BuiltInLogo.h"
+#include "platform/picture/JpegDecoder.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <QBuffer>
@@ -18,7 +19,10 @@
 
 namespace {
 
-using about::DecodeJpeg;
+// The decoded picture as the picture box shows it.
+QImage DecodeJpeg(std::span<const unsigned char> data) {
+  return picture::ToImage(picture::DecodeJpeg(data));
+}
 
 std::vector<unsigned char> LogoBytes() {
   about::BuiltInLogo(); // registers the resource
@@ -69,13 +73,16 @@ std::vector<unsigned char> Encode(int width, int height, J_COLOR_SPACE space,
 TEST(JpegDecoder, DecodesGreyAndCmykImages) {
   const QImage grey = DecodeJpeg(Encode(16, 8, JCS_GRAYSCALE, {200}));
   ASSERT_EQ(grey.size(), QSize(16, 8));
-  EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+  EXPECT_EQ(grey.format(), QImage::Format_RGB32);
   EXPECT_NEAR(qGray(grey.pixel(5, 5)), 200, 2);
+  EXPECT_TRUE(qRed(grey.pixel(5, 5)) == qGreen(grey.pixel(5, 5)) &&
+              qGreen(grey.pixel(5, 5)) == qBlue(grey.pixel(5, 5)))
+      << "grey came out coloured";
 
   // Adobe CMYK, stored inverted: 255 is no ink. Full magenta and yellow: red.
   const QImage cmyk = DecodeJpeg(Encode(8, 16, JCS_CMYK, {255, 0, 0, 255}));
   ASSERT_EQ(cmyk.size(), QSize(8, 16));
-  EXPECT_EQ(cmyk.format(), QImage::Format_RGB888);
+  EXPECT_EQ(cmyk.format(), QImage::Format_RGB32);
   const QColor red = cmyk.pixelColor(3, 9);
   EXPECT_GT(red.red(), 240);
   EXPECT_LT(red.green(), 15);
@@ -85,7 +92,7 @@ TEST(JpegDecoder, DecodesGreyAndCmykImages) {
 TEST(JpegDecoder, DecodesTheBuiltInLogoInColour) {
   const QImage logo = about::BuiltInLogo();
   ASSERT_EQ(logo.size(), QSize(128, 128));
-  EXPECT_EQ(logo.format(), QImage::Format_RGB888);
+  EXPECT_EQ(logo.format(), QImage::Format_RGB32);
   int coloured = 0;
   for (int y = 8; y < 128; y += 30)
     for (int x = 8; x < 128; x += 30) {

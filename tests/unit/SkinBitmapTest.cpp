@@ -1,4 +1,6 @@
-#include "platform/skin/SkinBitmap.h"
+#include "platform/picture/BitmapDecoder.h"
+#include "platform/picture/QtPicture.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,10 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace {
+
+QImage DecodeSkinBitmap(const QByteArray &bytes) {
+  return picture::ToImage(picture::DecodeBitmap(
+      std::span(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size()))));
+}
 
 QImage ReadByQt(const QByteArray &bytes) {
   QBuffer buffer;
@@ -51,7 +61,7 @@ TEST(SkinBitmap, TheSkinsGraphicsDecodeAsQtReadsThem) {
     QFile file(QStringLiteral(":/skin/TForm1/") + QLatin1String(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     const QByteArray bytes = file.readAll();
-    const QImage decoded = skin::DecodeSkinBitmap(bytes);
+    const QImage decoded = DecodeSkinBitmap(bytes);
     ASSERT_FALSE(decoded.isNull()) << name;
     EXPECT_EQ(decoded, ReadByQt(bytes)) << name;
   }
@@ -64,14 +74,14 @@ TEST(SkinBitmap, RowsOfEveryPaddingInEitherOrderDecodeAsQtReadsThem) {
       const QByteArray bottomUp = RandomBitmap(width, height);
       const QImage expected = ReadByQt(bottomUp);
       ASSERT_EQ(expected.size(), QSize(width, height));
-      EXPECT_EQ(skin::DecodeSkinBitmap(bottomUp), expected) << width << "x" << height;
-      EXPECT_EQ(skin::DecodeSkinBitmap(TopDown(bottomUp, width, height)), expected)
+      EXPECT_EQ(DecodeSkinBitmap(bottomUp), expected) << width << "x" << height;
+      EXPECT_EQ(DecodeSkinBitmap(TopDown(bottomUp, width, height)), expected)
           << width << "x" << height << " top-down";
     }
   }
 }
 
-TEST(SkinBitmap, AnythingElseIsLeftToTheGeneralReader) {
+TEST(SkinBitmap, AMalformedBitmapIsRefused) {
   const QByteArray good = RandomBitmap(3, 2);
   const auto with = [&](qsizetype at, auto value) {
     QByteArray bytes = good;
@@ -86,12 +96,7 @@ TEST(SkinBitmap, AnythingElseIsLeftToTheGeneralReader) {
       {"headers only, cut short", good.left(40)},
       {"pixels cut short", good.left(good.size() - 1)},
       {"not BM", with(0, quint16{0x4142})},
-      {"32 bits a pixel", with(28, quint16{32})},
-      {"8 bits a pixel", with(28, quint16{8})},
-      {"run-length compressed", with(30, quint32{1})},
-      {"bit fields", with(30, quint32{3})},
       {"two planes", with(26, quint16{2})},
-      {"a V5 header", with(14, quint32{124})},
       {"no width", with(18, qint32{0})},
       {"negative width", with(18, qint32{-3})},
       {"no height", with(22, qint32{0})},
@@ -101,7 +106,7 @@ TEST(SkinBitmap, AnythingElseIsLeftToTheGeneralReader) {
       {"pixels past the end", with(10, quint32{0x7fffffff})},
   };
   for (const auto &c : cases)
-    EXPECT_TRUE(skin::DecodeSkinBitmap(c.bytes).isNull()) << c.what;
+    EXPECT_THROW(DecodeSkinBitmap(c.bytes), vcl::EInvalidGraphic) << c.what;
 }
 
 } // namespace

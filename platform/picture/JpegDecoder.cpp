@@ -1,15 +1,17 @@
-#include "about/JpegDecoder.h"
+#include "platform/picture/JpegDecoder.h"
 
 #include "platform/vcl/Exceptions.h"
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
-namespace about {
+namespace picture {
 namespace {
 
 // A valid progressive image has a handful of scans; a crafted one can have
@@ -90,16 +92,36 @@ bool ReadHeader(Decoder &decoder, const unsigned char *data, std::size_t size) {
   return true;
 }
 
-bool ReadPixels(Decoder &decoder, unsigned char *pixels, std::size_t bytesPerLine) {
+// One decoded row of `components` bytes a pixel as opaque pixels. Adobe
+// writes CMYK inverted (255 is no ink).
+void ConvertRow(const unsigned char *in, int components, bool invertedInk, std::uint32_t *out,
+                JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, in += components) {
+    if (components == 1) {
+      out[x] = Rgb(in[0], in[0], in[0]);
+    } else if (components == 3) {
+      out[x] = Rgb(in[0], in[1], in[2]);
+    } else {
+      const unsigned k = invertedInk ? in[3] : 255U - in[3];
+      const auto channel = [&](int i) { return (invertedInk ? in[i] : 255U - in[i]) * k / 255; };
+      out[x] = Rgb(channel(0), channel(1), channel(2));
+    }
+  }
+}
+
+bool ReadPixels(Decoder &decoder, unsigned char *row, std::uint32_t *pixels) {
   if (setjmp(decoder.error.jump) != 0)
     return false;
   jpeg_start_decompress(&decoder.info);
+  const JDIMENSION width = decoder.info.output_width;
   while (decoder.info.output_scanline < decoder.info.output_height) {
-    JSAMPROW row = pixels + decoder.info.output_scanline * bytesPerLine;
+    std::uint32_t *out = pixels + std::size_t{decoder.info.output_scanline} * width;
     if (jpeg_read_scanlines(&decoder.info, &row, 1) != 1) {
       std::snprintf(decoder.error.message, sizeof decoder.error.message, "its data stops early");
       return false;
     }
+    ConvertRow(row, decoder.info.out_color_components, decoder.info.saw_Adobe_marker != 0, out,
+               width);
   }
   jpeg_finish_decompress(&decoder.info);
   return true;
@@ -109,27 +131,9 @@ bool ReadPixels(Decoder &decoder, unsigned char *pixels, std::size_t bytesPerLin
   throw vcl::EInvalidGraphic("JPEG image is not valid: " + reason);
 }
 
-QImage CmykToRgb(const QImage &cmyk, bool inverted) {
-  QImage rgb(cmyk.size(), QImage::Format_RGB888);
-  if (rgb.isNull())
-    Fail("it is too large to hold in memory");
-  for (int y = 0; y < cmyk.height(); ++y) {
-    const uchar *in = cmyk.constScanLine(y);
-    uchar *out = rgb.scanLine(y);
-    for (int x = 0; x < cmyk.width(); ++x, in += 4, out += 3) {
-      const int k = inverted ? in[3] : 255 - in[3];
-      for (int i = 0; i < 3; ++i) {
-        const int ink = inverted ? in[i] : 255 - in[i];
-        out[i] = static_cast<uchar>(ink * k / 255);
-      }
-    }
-  }
-  return rgb;
-}
-
 } // namespace
 
-QImage DecodeJpeg(std::span<const unsigned char> data) {
+Picture DecodeJpeg(std::span<const unsigned char> data) {
   Decoder decoder{};
   decoder.info.err = jpeg_std_error(&decoder.error.pub);
   decoder.error.pub.error_exit = FailDecoding;
@@ -150,30 +154,23 @@ QImage DecodeJpeg(std::span<const unsigned char> data) {
     Fail("its size " + std::to_string(width) + " x " + std::to_string(height) +
          " is beyond the limit of " + std::to_string(kMaxJpegSide) + " x " +
          std::to_string(kMaxJpegSide));
+  const int components = decoder.info.out_color_components;
+  if (components != 1 && components != 3 && components != 4)
+    Fail("it has " + std::to_string(components) + " colour components");
 
-  QImage::Format format = QImage::Format_Invalid;
-  switch (decoder.info.out_color_components) {
-  case 1:
-    format = QImage::Format_Grayscale8;
-    break;
-  case 3:
-    format = QImage::Format_RGB888;
-    break;
-  case 4:
-    format = QImage::Format_RGBX8888; // CMYK bytes, converted below
-    break;
-  default:
-    Fail("it has " + std::to_string(decoder.info.out_color_components) + " colour components");
-  }
-  QImage image(static_cast<int>(width), static_cast<int>(height), format);
-  if (image.isNull())
+  Picture picture;
+  std::vector<unsigned char> row;
+  try {
+    row.resize(std::size_t{width} * static_cast<std::size_t>(components));
+    picture.pixels.resize(std::size_t{width} * height);
+  } catch (const std::bad_alloc &) {
     Fail("it is too large to hold in memory");
-  if (!ReadPixels(decoder, image.bits(), static_cast<std::size_t>(image.bytesPerLine())))
+  }
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  if (!ReadPixels(decoder, row.data(), picture.pixels.data()))
     Fail(decoder.error.message);
-
-  if (decoder.info.out_color_space == JCS_CMYK)
-    return CmykToRgb(image, decoder.info.saw_Adobe_marker != 0);
-  return image;
+  return picture;
 }
 
-} // namespace about
+} // namespace picture
