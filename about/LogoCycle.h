@@ -31,7 +31,7 @@ void ReportToApplication(std::exception_ptr error);
 // The about window's once-a-second logo tick, without the window:
 //
 //   void TForm2::Timer1Timer() {
-//     if (const auto picture = logoCycle_.Tick(about::LoadBitmapFile))
+//     if (const auto picture = logoCycle_.Tick(picture::LoadBitmapImage))
 //       <show *picture in Image1>;
 //   }
 //

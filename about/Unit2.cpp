@@ -1,7 +1,7 @@
 #include "about/Unit2.h"
 
-#include "about/BitmapMemory.h"
 #include "about/BuiltInLogo.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/DeferredIcon.h"
 #include "ui_Unit2.h"
 
@@ -25,11 +25,7 @@ QPixmap AboutIcon() {
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm2>()) {
-  // The logo tick loads the same two files every second: read them each
-  // time, but decode only bytes that were not decoded before.
-  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"),
-                                  [memory = std::make_shared<about::BitmapMemory>()](
-                                      const QString &fileName) { return memory->Load(fileName); });
+  vcl::TImage::RegisterFileFormat(QStringLiteral("bmp"), picture::LoadBitmapImage);
   ui->setupUi(this);
   // The text column starts a few pixels inside the picture box; keep the
   // labels' text above the picture.

@@ -1,5 +1,9 @@
 #include "platform/picture/QtPicture.h"
 
+#include "platform/picture/BitmapFile.h"
+
+#include <QFile>
+
 #include <algorithm>
 
 namespace picture {
@@ -14,6 +18,14 @@ QImage ToImage(const Picture &picture) {
     std::copy(row, row + picture.width, reinterpret_cast<QRgb *>(image.scanLine(y)));
   }
   return image;
+}
+
+std::filesystem::path FilePath(const QString &fileName) {
+  return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+}
+
+QImage LoadBitmapImage(const QString &fileName) {
+  return ToImage(LoadBitmapFile(FilePath(fileName)));
 }
 
 } // namespace picture

@@ -1,7 +1,7 @@
-#include "about/BitmapFile.h"
 #include "about/BuiltInLogo.h"
 #include "about/LogoCycle.h"
 #include "about/Unit2.h"
+#include "platform/picture/QtPicture.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui_Unit2.h"
@@ -25,7 +25,7 @@ QString ShippedLogoPath(int number) {
 }
 
 QImage ShippedLogo(int number) {
-  return about::LoadBitmapFile(ShippedLogoPath(number));
+  return picture::LoadBitmapImage(ShippedLogoPath(number));
 }
 
 // Counts the requests to end the program (QCoreApplication::quit) and

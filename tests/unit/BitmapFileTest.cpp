@@ -1,5 +1,5 @@
-#include "about/BitmapFile.h"
 #include "platform/picture/BitmapDecoder.h"
+#include "platform/picture/BitmapFile.h"
 #include "platform/picture/QtPicture.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/unit/InTemporaryFolder.h"
@@ -15,7 +15,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -31,7 +33,9 @@ QImage DecodeBitmap(const QByteArray &bytes) {
                 static_cast<std::size_t>(bytes.size()))));
 }
 
-using about::LoadBitmapFile;
+QImage LoadBitmapFile(const QString &fileName) {
+  return picture::LoadBitmapImage(fileName);
+}
 
 void Put16(QByteArray &bytes, qsizetype at, quint16 value) {
   qToLittleEndian(value, bytes.data() + at);
@@ -346,6 +350,83 @@ TEST_F(LoadBitmapFileTest, ReadsTheReasonInTheLocalesEncoding) {
   EXPECT_EQ(failure,
             "EFOpenError: Cannot open file \"" + (folder_.path() + "/logo1.bmp").toStdString() +
                 "\". \u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"); // 没有那个文件或目录
+}
+
+int OpenDescriptors() {
+  const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
+
+QByteArray ShippedBytes(int number) {
+  QFile file(QStringLiteral(YZ_SOURCE_DIR "/data/logo%1.bmp").arg(number));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever happens to the file between two loads, a load gives the picture
+// of what the name holds now, or the failure that content is.
+TEST_F(LoadBitmapFileTest, FollowsTheFilesCurrentContent) {
+  const QByteArray day = ShippedBytes(1);
+  const QByteArray night = ShippedBytes(2);
+  const QImage dayPicture = DecodeBitmap(day);
+  const QImage nightPicture = DecodeBitmap(night);
+  const auto outcome = [&] {
+    try {
+      const QImage loaded = LoadBitmapFile("a.bmp");
+      return std::string(loaded == dayPicture ? "day" : loaded == nightPicture ? "night" : "other");
+    } catch (const vcl::Exception &error) {
+      return std::string(error.what());
+    }
+  };
+  const std::string invalid = "Bitmap image is not valid";
+  const std::string missing = OpenError("a.bmp", ENOENT);
+  Write("other.bmp", night);
+  const struct {
+    const char *change;
+    std::function<void()> make;
+    std::string shown;
+  } steps[] = {
+      {"first load", [&] { Write("a.bmp", day); }, "day"},
+      {"nothing", [] {}, "day"},
+      {"rewritten in place, same size", [&] { Write("a.bmp", night); }, "night"},
+      {"cut short in place", [] { ASSERT_EQ(::truncate("a.bmp", 100), 0); }, invalid},
+      {"replaced by a rename", [&] {
+         Write("new.bmp", day);
+         ASSERT_EQ(::rename("new.bmp", "a.bmp"), 0);
+       }, "day"},
+      {"removed", [] { ASSERT_TRUE(QFile::remove("a.bmp")); }, missing},
+      {"written again", [&] { Write("a.bmp", night); }, "night"},
+      {"replaced by a folder", [] {
+         ASSERT_TRUE(QFile::remove("a.bmp"));
+         ASSERT_TRUE(QDir().mkdir("a.bmp"));
+       }, OpenError("a.bmp", EISDIR)},
+      {"replaced by a FIFO", [] {
+         ASSERT_TRUE(QDir().rmdir("a.bmp"));
+         ASSERT_EQ(::mkfifo("a.bmp", 0644), 0);
+       }, invalid},
+      {"replaced by a link to another file", [] {
+         ASSERT_TRUE(QFile::remove("a.bmp"));
+         ASSERT_TRUE(QFile::link("other.bmp", "a.bmp"));
+       }, "night"},
+      {"the other file rewritten", [&] { Write("other.bmp", day); }, "day"},
+      {"the other file removed", [] { ASSERT_TRUE(QFile::remove("other.bmp")); }, missing},
+  };
+  for (const auto &step : steps) {
+    step.make();
+    EXPECT_EQ(outcome(), step.shown) << step.change;
+    EXPECT_EQ(outcome(), step.shown) << step.change << ", loaded twice";
+  }
+}
+
+TEST_F(LoadBitmapFileTest, LeavesNoFileOpen) {
+  Write("a.bmp", TinyBitmap());
+  Write("b.bmp", TinyBitmap().chopped(1));
+  const int before = OpenDescriptors();
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_EQ(LoadBitmapFile("a.bmp").size(), QSize(3, 2));
+    EXPECT_THROW(LoadBitmapFile("b.bmp"), vcl::EInvalidGraphic);
+    EXPECT_THROW(LoadBitmapFile("c.bmp"), vcl::EFOpenError);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(ShippedLogos, AreTwoDifferentColourBitmaps) {
