@@ -5,9 +5,8 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Handlers.h"
 
-#include <QImage>
-#include <QPixmap>
-#include <QResource>
+#include <QIcon>
+#include <QSize>
 #include <QWindow>
 
 #include <exception>
@@ -15,22 +14,14 @@
 namespace vcl {
 namespace {
 
-// The program's icon in the sizes taskbars and window lists ask for, up to
-// its 64 x 64 main size: larger ones would cost start-up time to decode and
-// to hand to the window system with every window. The pixels are stored as
-// they are (RGBA, premultiplied, uncompressed in the resources), so nothing
-// is decoded: each picture is made straight from the program's pages.
+// The program's icon from its PNGs, in the sizes taskbars and window lists
+// ask for, up to its 64 x 64 main size (the window system is handed every
+// size with every window). With the sizes given, each file is read only
+// when its picture is first wanted.
 QIcon ProgramIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 64}) {
-    const QResource pixels(QStringLiteral(":/icons/yanzhou-search-%1.rgba").arg(size));
-    if (pixels.compressionAlgorithm() != QResource::NoCompression ||
-        pixels.size() != qint64{size} * size * 4)
-      continue;
-    const QImage picture(pixels.data(), size, size, size * 4,
-                         QImage::Format_RGBA8888_Premultiplied);
-    icon.addPixmap(QPixmap::fromImage(picture));
-  }
+  for (const int size : {16, 32, 48, 64})
+    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
   return icon;
 }
 

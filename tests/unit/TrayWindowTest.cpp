@@ -328,8 +328,7 @@ private slots:
     QVERIFY(window.isVisible());
   }
 
-  // The icon is made from stored pixels, not from the PNGs the desktop
-  // installs: both must show the same picture.
+  // The icon shows the PNGs the desktop installs, in the sizes up to 64.
   void programIconShowsThePixelsOfItsPngs() {
     const QIcon icon = qApp->windowIcon();
     QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));

@@ -1,6 +1,5 @@
 // Draws the main window's skin graphics (app/skin/*.bmp) and the program's
-// icon (app/icons/yanzhou-search-<size>.png; run icon-pixels afterwards for
-// the pixels the program reads at start-up).
+// icon (app/icons/yanzhou-search-<size>.png).
 //
 //   QT_QPA_PLATFORM=offscreen draw-skin <app folder> [--preview <file.png>]
 //
