@@ -2,7 +2,6 @@
 
 #include "about/BuiltInLogo.h"
 #include "platform/picture/QtPicture.h"
-#include "platform/vcl/DeferredIcon.h"
 #include "ui_Unit2.h"
 
 #include <QIcon>
@@ -31,10 +30,9 @@ TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   // labels' text above the picture.
   ui->Image1->lower();
   // The window is hidden at start-up and the first logo tick replaces the
-  // built-in logo: neither it nor the icon made from it is decoded unless
-  // the window is shown.
+  // built-in logo: it is decoded only if the window is shown first.
   ui->Image1->SetPicture(vcl::TImage::PictureMaker(about::BuiltInLogo));
-  setWindowIcon(vcl::DeferredIcon(QSize(64, 64), AboutIcon));
+  setWindowIcon(AboutIcon());
   Load();
 }
 
