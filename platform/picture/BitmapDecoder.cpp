@@ -37,6 +37,7 @@ public:
            std::uint32_t{p[3]} << 24;
   }
   std::int32_t I32(std::int64_t at) const { return static_cast<std::int32_t>(U32(at)); }
+  const unsigned char *Bytes(std::int64_t at, std::int64_t count) const { return At(at, count); }
 
 private:
   const unsigned char *At(std::int64_t at, std::int64_t count) const {
@@ -260,36 +261,49 @@ Picture DecodeRunLength(const Reader &in, const Layout &layout) {
   return picture;
 }
 
-std::uint32_t RowPixel(const Reader &in, const Layout &layout, std::int64_t rowStart,
-                       std::int64_t x) {
-  const int bits = layout.bitsPerPixel;
-  if (bits <= 8) {
-    const std::int64_t bit = x * bits;
-    const unsigned shift = static_cast<unsigned>(8 - bits - bit % 8);
-    const unsigned index = (unsigned{in.U8(rowStart + bit / 8)} >> shift) & ((1U << bits) - 1);
-    return layout.palette[index];
-  }
-  if (bits == 24) {
-    const std::int64_t at = rowStart + x * 3;
-    return Rgb(in.U8(at + 2), in.U8(at + 1), in.U8(at));
-  }
-  const std::uint32_t value = bits == 16 ? in.U16(rowStart + x * 2) : in.U32(rowStart + x * 4);
+std::uint32_t BitFieldPixel(const Layout &layout, std::uint32_t value) {
   const auto &[red, green, blue, alpha] = layout.channels;
   const std::uint32_t opacity = alpha.mask != 0 ? alpha.Of(value) : 0xFF;
   return opacity << 24 | red.Of(value) << 16 | green.Of(value) << 8 | blue.Of(value);
 }
 
+// One stored row, which the caller has checked lies within the bytes.
+void DecodeRow(const Layout &layout, const unsigned char *in, std::uint32_t *out) {
+  const std::int64_t width = layout.width;
+  switch (layout.bitsPerPixel) {
+  case 24:
+    for (std::int64_t x = 0; x < width; ++x, in += 3)
+      out[x] = Rgb(in[2], in[1], in[0]);
+    break;
+  case 16:
+    for (std::int64_t x = 0; x < width; ++x, in += 2)
+      out[x] = BitFieldPixel(layout, std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8);
+    break;
+  case 32:
+    for (std::int64_t x = 0; x < width; ++x, in += 4)
+      out[x] = BitFieldPixel(layout, std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
+                                         std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+    break;
+  default: { // 1, 4 or 8 bits of palette index, the leftmost pixel in the high bits
+    const int bits = layout.bitsPerPixel;
+    const unsigned indexMask = (1U << bits) - 1;
+    for (std::int64_t x = 0; x < width; ++x) {
+      const std::int64_t bit = x * bits;
+      const auto shift = static_cast<unsigned>(8 - bits - bit % 8);
+      out[x] = layout.palette[(unsigned{in[bit / 8]} >> shift) & indexMask];
+    }
+    break;
+  }
+  }
+}
+
 Picture DecodeRows(const Reader &in, const Layout &layout) {
   const std::int64_t stride = (layout.width * layout.bitsPerPixel + 31) / 32 * 4;
-  if (!in.Holds(layout.pixelOffset, stride * layout.height))
-    Invalid();
+  const unsigned char *pixels = in.Bytes(layout.pixelOffset, stride * layout.height);
   Picture picture = Blank(layout, layout.channels[3].mask != 0);
   for (std::int64_t y = 0; y < layout.height; ++y) {
     const std::int64_t stored = layout.topDown ? y : layout.height - 1 - y;
-    const std::int64_t rowStart = layout.pixelOffset + stored * stride;
-    std::uint32_t *out = picture.pixels.data() + y * layout.width;
-    for (std::int64_t x = 0; x < layout.width; ++x)
-      out[x] = RowPixel(in, layout, rowStart, x);
+    DecodeRow(layout, pixels + stored * stride, picture.pixels.data() + y * layout.width);
   }
   return picture;
 }
