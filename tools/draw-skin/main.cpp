@@ -1,5 +1,6 @@
-// Draws the main window's skin graphics (app/skin/*.bmp) and the program's
-// icon (app/icons/yanzhou-search-<size>.png).
+// Draws the main window's skin graphics (app/skin/*.bmp, and twice as large
+// for screens at scale 2, app/skin/*@2x.bmp) and the program's icon
+// (app/icons/yanzhou-search-<size>.png).
 //
 //   QT_QPA_PLATFORM=offscreen draw-skin <app folder> [--preview <file.png>]
 //
@@ -23,6 +24,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -49,17 +51,23 @@ bool IsDown(Face face) {
   return face == Pressed || face == DisabledDown;
 }
 
-QImage NewImage(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
+// An image of the given size in the window's pixels, holding `scale` device
+// pixels to each of them; a painter on it draws in the window's pixels.
+QImage NewImage(int width, int height, int scale) {
+  QImage image(width * scale, height * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
   image.fill(kBand);
   return image;
 }
 
-QImage DrawBase() {
-  QImage image = NewImage(kWidth, kHeight);
+QImage DrawBase(int scale) {
+  QImage image = NewImage(kWidth, kHeight, scale);
   QPainter painter(&image);
 
   painter.fillRect(0, 0, kWidth, kBandHeight, kBand);
+  // The line around the panel, filled rather than stroked so that it covers
+  // whole pixels at every scale.
+  painter.fillRect(0, kBandHeight, kWidth, kHeight - kBandHeight, kFrame);
 
   const QRect panel(1, kBandHeight + 1, kWidth - 2, kHeight - kBandHeight - 2);
   QLinearGradient shade(panel.left(), 0, panel.right(), 0);
@@ -69,9 +77,6 @@ QImage DrawBase() {
   painter.fillRect(panel, shade);
   // A faint light edge under the top line gives the panel some depth.
   painter.fillRect(panel.left(), panel.top(), panel.width(), 1, QColor(255, 255, 255, 70));
-
-  painter.setPen(kFrame);
-  painter.drawRect(0, kBandHeight, kWidth - 1, kHeight - kBandHeight - 1);
   return image;
 }
 
@@ -79,7 +84,8 @@ QImage DrawBase() {
 // lies under the button, so that the strip's rounded corners blend in.
 QImage DrawStrip(const QImage &base, QRect button,
                  const std::function<void(QPainter &, Face)> &drawFace) {
-  QImage strip = NewImage(button.width() * 5, button.height());
+  const int scale = qRound(base.devicePixelRatio());
+  QImage strip = NewImage(button.width() * 5, button.height(), scale);
   QPainter painter(&strip);
   painter.setRenderHint(QPainter::Antialiasing);
   for (const Face face : kFaces) {
@@ -87,8 +93,10 @@ QImage DrawStrip(const QImage &base, QRect button,
     painter.setClipRect(QRect(origin, button.size()));
     // The part of the button above the window is never seen; it keeps the
     // band colour the strip was filled with.
-    const QRect visible = button.intersected(base.rect());
-    painter.drawImage(origin + (visible.topLeft() - button.topLeft()), base, visible);
+    const QRect visible = button.intersected(QRect(0, 0, kWidth, kHeight));
+    const QRect under(visible.topLeft() * scale, visible.size() * scale);
+    painter.drawImage(QRect(origin + (visible.topLeft() - button.topLeft()), visible.size()), base,
+                      under);
     painter.save();
     painter.translate(origin);
     drawFace(painter, face);
@@ -196,6 +204,18 @@ void DrawCloseFace(QPainter &painter, Face face) {
   painter.drawLine(QPointF(9.5 + shift, 3.5 + shift), QPointF(3.5 + shift, 9.5 + shift));
 }
 
+struct Skin {
+  QImage base, search, minimise, close;
+};
+
+Skin DrawSkin(int scale) {
+  QImage base = DrawBase(scale);
+  QImage search = DrawStrip(base, kSearchButton, DrawSearchFace);
+  QImage minimise = DrawStrip(base, kMinimiseButton, DrawMinimiseFace);
+  QImage close = DrawStrip(base, kCloseButton, DrawCloseFace);
+  return {std::move(base), std::move(search), std::move(minimise), std::move(close)};
+}
+
 // The icon: a white magnifying glass on a rounded square in the skin's blue.
 QImage DrawIcon(int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -284,21 +304,22 @@ int main(int argc, char *argv[]) {
   if (!app_dir.mkpath(QStringLiteral("skin")) || !app_dir.mkpath(QStringLiteral("icons")))
     return Fail(QStringLiteral("cannot create the output folders in %1").arg(app_dir.path()));
 
-  const QImage base = DrawBase();
-  const QImage search = DrawStrip(base, kSearchButton, DrawSearchFace);
-  const QImage minimise = DrawStrip(base, kMinimiseButton, DrawMinimiseFace);
-  const QImage close = DrawStrip(base, kCloseButton, DrawCloseFace);
-
-  const std::array<std::pair<const QImage *, const char *>, 4> bitmaps{{
-      {&base, "base.bmp"},
-      {&search, "search.bmp"},
-      {&minimise, "small.bmp"},
-      {&close, "close.bmp"},
-  }};
-  for (const auto &[image, name] : bitmaps) {
-    const QString path = app_dir.filePath(QStringLiteral("skin/") + QLatin1String(name));
-    if (!SaveBmp(*image, path))
-      return Fail(QStringLiteral("cannot write %1").arg(path));
+  for (const int scale : {1, 2}) {
+    const Skin skin = DrawSkin(scale);
+    // Qt's naming for a picture of twice the density: "<name>@2x.<suffix>".
+    const QLatin1String density(scale == 1 ? "" : "@2x");
+    const std::array<std::pair<const QImage *, const char *>, 4> bitmaps{{
+        {&skin.base, "base"},
+        {&skin.search, "search"},
+        {&skin.minimise, "small"},
+        {&skin.close, "close"},
+    }};
+    for (const auto &[image, name] : bitmaps) {
+      const QString path =
+          app_dir.filePath(QStringLiteral("skin/%1%2.bmp").arg(QLatin1String(name), density));
+      if (!SaveBmp(*image, path))
+        return Fail(QStringLiteral("cannot write %1").arg(path));
+    }
   }
 
   for (const int size : {16, 32, 48, 64, 128, 256}) {
@@ -308,6 +329,7 @@ int main(int argc, char *argv[]) {
   }
 
   if (args.size() == 4) {
+    const auto [base, search, minimise, close] = DrawSkin(1);
     const auto zoom = [](const QImage &image) {
       return image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     };
