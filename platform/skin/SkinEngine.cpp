@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,24 @@ QImage ReadBitmapGraphic(const QString &path) {
                                         QString::fromUtf8(error.what()))
                                    .toStdString());
   }
+}
+
+constexpr auto kDoubleDensity = QLatin1String("@2x");
+
+QString DoubleDensityName(const QString &name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? name + kDoubleDensity : name.left(dot) + kDoubleDensity + name.mid(dot);
+}
+
+bool IsDoubleDensityName(const QString &name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return (dot < 0 ? name : name.left(dot)).endsWith(kDoubleDensity);
+}
+
+QPixmap WithDensityOf(const QString &name, QImage image) {
+  if (IsDoubleDensityName(name))
+    image.setDevicePixelRatio(2);
+  return QPixmap::fromImage(std::move(image));
 }
 
 } // namespace
@@ -88,7 +107,7 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                .toStdString());
 
   if (IsBitmapName(name))
-    return graphics_.emplace(name, QPixmap::fromImage(ReadBitmapGraphic(path))).first->second;
+    return graphics_.emplace(name, WithDensityOf(name, ReadBitmapGraphic(path))).first->second;
 
   // A graphic named with its format's suffix is read as that format: guessing
   // would load every image plugin there is.
@@ -100,5 +119,14 @@ const QPixmap &TSkinEngine::Graphic(const QString &name) const {
                                    .arg(QFileInfo(path).absoluteFilePath(), reader.errorString())
                                    .toStdString());
 
-  return graphics_.emplace(name, QPixmap::fromImage(image)).first->second;
+  return graphics_.emplace(name, WithDensityOf(name, image)).first->second;
+}
+
+const QPixmap &TSkinEngine::Graphic(const QString &name, qreal devicePixelRatio) const {
+  if (devicePixelRatio > 1 && !name.isEmpty() && !source_.isEmpty()) {
+    const QString dense = DoubleDensityName(name);
+    if (graphics_.contains(dense) || QFileInfo(source_ + QLatin1Char('/') + dense).isFile())
+      return Graphic(dense);
+  }
+  return Graphic(name);
 }

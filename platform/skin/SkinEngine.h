@@ -23,8 +23,13 @@ public:
 
   // The bitmap "<Source>/<name>", read on first use and kept. Throws
   // vcl::EFOpenError when there is no such file and vcl::EInvalidGraphic when
-  // the file holds no readable picture.
+  // the file holds no readable picture. A name with Qt's "@2x" before its
+  // suffix gives a pixmap of device pixel ratio 2.
   const QPixmap &Graphic(const QString &name) const;
+
+  // The graphic to draw on a device of the given pixel ratio: above 1, the
+  // twice-sized "<stem>@2x.<suffix>" when the folder has it, else `name`.
+  const QPixmap &Graphic(const QString &name, qreal devicePixelRatio) const;
 
   void setVisible(bool visible) override;
 

@@ -30,10 +30,11 @@ void TSkinForm::Loaded() {
   window()->resize(size());
 
   SkinEngine(); // a missing engine is reported even with no control on the surface
+  // The pictures the controls will draw on the window's screen.
   for (const auto *image : findChildren<TSkinImage *>())
-    skin::ControlGraphic(image, image->GraphicName());
+    skin::ControlGraphic(image, image->GraphicName(), image->devicePixelRatio());
   for (const auto *button : findChildren<TSkinButton *>())
-    skin::ControlGraphic(button, button->GraphicName());
+    skin::ControlGraphic(button, button->GraphicName(), button->devicePixelRatio());
 }
 
 void TSkinForm::mousePressEvent(QMouseEvent *event) {

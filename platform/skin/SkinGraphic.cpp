@@ -19,7 +19,7 @@ QString ControlName(const QWidget *control) {
 
 } // namespace
 
-const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
+const QPixmap &ControlGraphic(const QWidget *control, const QString &name, qreal devicePixelRatio) {
   const TSkinForm *surface = nullptr;
   for (const QWidget *up = control->parentWidget(); up && !surface; up = up->parentWidget())
     surface = qobject_cast<const TSkinForm *>(up);
@@ -34,7 +34,7 @@ const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
         .toStdString();
   };
   try {
-    return engine.Graphic(name);
+    return engine.Graphic(name, devicePixelRatio);
   } catch (const vcl::EFOpenError &error) {
     throw vcl::EFOpenError(withControl(error));
   } catch (const vcl::EInvalidGraphic &error) {
@@ -45,14 +45,17 @@ const QPixmap &ControlGraphic(const QWidget *control, const QString &name) {
 void PaintGraphic(QPainter &painter, const QWidget *control, const QString &name, QRect source,
                   bool center) {
   try {
-    const QPixmap &graphic = ControlGraphic(control, name);
+    const QPixmap &graphic = ControlGraphic(control, name, painter.device()->devicePixelRatio());
     if (source.isEmpty())
-      source = graphic.rect();
+      source = QRect(QPoint(), graphic.deviceIndependentSize().toSize());
     QPoint at;
     if (center)
       at = QPoint((control->width() - source.width()) / 2,
                   (control->height() - source.height()) / 2);
-    painter.drawPixmap(at, graphic, source);
+    const qreal density = graphic.devicePixelRatio();
+    painter.drawPixmap(
+        QRectF(at, source.size()), graphic,
+        QRectF(QPointF(source.topLeft()) * density, QSizeF(source.size()) * density));
   } catch (const vcl::Exception &error) {
     qCWarning(logging::Skin, "%s", error.what());
   }

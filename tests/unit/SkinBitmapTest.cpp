@@ -57,7 +57,8 @@ QByteArray TopDown(const QByteArray &bottomUp, int width, int height) {
 }
 
 TEST(SkinBitmap, TheSkinsGraphicsDecodeAsQtReadsThem) {
-  for (const char *name : {"base.bmp", "search.bmp", "small.bmp", "close.bmp"}) {
+  for (const char *name : {"base.bmp", "search.bmp", "small.bmp", "close.bmp", "base@2x.bmp",
+                           "search@2x.bmp", "small@2x.bmp", "close@2x.bmp"}) {
     QFile file(QStringLiteral(":/skin/TForm1/") + QLatin1String(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     const QByteArray bytes = file.readAll();
