@@ -1,6 +1,8 @@
 """The bar at a scale factor of 2 on a private X server: the window measures
 twice its size in device pixels, every skin graphic is drawn whole at its
-place and pixel-doubled, and the edit and engine boxes fill their places
+place from its twice-sized picture (not the scale-1 one pixel-doubled, which
+would leave the skin blocky beside crisp texts), and the edit and engine
+boxes fill their places
 without spilling over the picture around them. Needs YZ_BAR (set by CTest
 when the build has yanzhou-search)."""
 
@@ -16,10 +18,10 @@ from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT
 DEADLINE = 60  # seconds; generous, since the machine may be busy
 SCALE = 2
 # Declared places (client coordinates) of the controls.
-SKIN_BUTTONS = {  # name: (rect, strip graphic)
-    "SkinButton1": ((264, 14, 80, 32), "search.bmp"),
-    "SkinButton2": ((320, -2, 15, 15), "small.bmp"),
-    "SkinButton3": ((336, 0, 13, 13), "close.bmp"),
+SKIN_BUTTONS = {  # name: (rect, strip graphic at scale 2)
+    "SkinButton1": ((264, 14, 80, 32), "search@2x.bmp"),
+    "SkinButton2": ((320, -2, 15, 15), "small@2x.bmp"),
+    "SkinButton3": ((336, 0, 13, 13), "close@2x.bmp"),
 }
 BOXES = {"Edit1": (88, 20, 169, 21), "ComboBox1": (8, 20, 73, 21)}
 LABEL = (6, 0, 200, 13)
@@ -54,7 +56,7 @@ def problems_in(shot, skin):
     height, width = len(shot), len(shot[0])
     if (width, height) != (WIDTH * SCALE, HEIGHT * SCALE):
         return [f"the screenshot measures {width}x{height}"]
-    base = skin["base.bmp"]
+    base = skin["base@2x.bmp"]
     buttons = {name: (device(rect), graphic, rect) for name, (rect, graphic) in SKIN_BUTTONS.items()}
     boxes = {name: device(rect) for name, rect in BOXES.items()}
     label = device(LABEL)
@@ -67,13 +69,12 @@ def problems_in(shot, skin):
                           None)
             if button:
                 rect, graphic, declared = buttons[button]
-                # Face 0 of the strip, each of its pixels drawn as SCALE x SCALE.
-                face = skin[graphic][(y - rect[1]) // SCALE]
-                if pixel != face[(x - rect[0]) // SCALE]:
+                # Face 0 of the strip, one of its pixels to each device pixel.
+                if pixel != skin[graphic][y - rect[1]][x - rect[0]]:
                     wrong_face[button] += 1
                 continue
             box = next((name for name, rect in boxes.items() if inside(rect, x, y)), None)
-            background = base[y // SCALE][x // SCALE]
+            background = base[y][x]
             if box:
                 if pixel != background:
                     differs[box].append((x, y))
@@ -81,8 +82,8 @@ def problems_in(shot, skin):
                 wrong_background += 1
     if wrong_background:
         problems.append(f"{wrong_background} pixels outside the controls differ from the "
-                        "pixel-doubled background")
-    problems += [f"{name}: {count} pixels differ from its pixel-doubled face"
+                        "twice-sized background")
+    problems += [f"{name}: {count} pixels differ from its twice-sized face"
                  for name, count in wrong_face.items() if count]
     for name, points in differs.items():
         x, y, w, h = boxes[name]
@@ -103,11 +104,12 @@ def problems_in(shot, skin):
 
 
 class HighDensityTest(unittest.TestCase):
-    def test_at_scale_2_the_graphics_are_whole_and_pixel_doubled_and_the_boxes_in_place(self):
+    def test_at_scale_2_the_graphics_are_whole_and_twice_sized_and_the_boxes_in_place(self):
         missing = missing_programs(["Xvfb", "xauth", "xdotool", "xprop", "xwininfo", "import"])
         self.assertFalse(missing, f"missing tools {missing}: run scripts/install-deps.sh test")
         skin_folder = source_dir() / "app" / "skin"
-        skin = {name: rgb_rows(skin_folder / name) for name in ("base.bmp", "search.bmp", "small.bmp", "close.bmp")}
+        skin = {name: rgb_rows(skin_folder / name)
+                for name in ("base@2x.bmp", "search@2x.bmp", "small@2x.bmp", "close@2x.bmp")}
         session, bar, window = start_bar(self, extra_env={"QT_SCALE_FACTOR": str(SCALE)}, timeout=DEADLINE,
                                          size=(1600, 900))
         area = window.geometry()
@@ -127,7 +129,7 @@ class HighDensityTest(unittest.TestCase):
             print(f"screenshot: {folder / 'bar-scale2.png'}")
         self.assertFalse(problems, "; ".join(problems))
         self.assertTrue(bar.running(), "the bar exited")
-        print("layout holds at scale 2: graphics whole and pixel-doubled, boxes in place")
+        print("layout holds at scale 2: graphics whole and twice-sized, boxes in place")
 
 
 if __name__ == "__main__":
