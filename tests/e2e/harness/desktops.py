@@ -10,6 +10,7 @@ from .dbus import bus_name_has_owner, status_notifier_host_registered
 from .processes import wait_for_idle
 from .waits import wait_until
 from .windows import root_property
+from .xlib import selection_owner
 
 # The second window manager, light and with no desktop behind it.
 SECOND_WINDOW_MANAGER = "jwm"
@@ -19,15 +20,22 @@ WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # a headless Wayland compositor, with X clients on its Xwayland, which then
 # is the session's display (the Xvfb started first stays unused).
 DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco",
-                           "herbstluftwm")
+                           "herbstluftwm", "spectrwm", "twm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
-DESKTOP_SHELLS = ("gnome-shell", "plasma")
-# The one window manager that takes no WM_S0 selection, only naming its
+DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie")
+# The window managers that take no WM_S0 selection, only naming their
 # _NET_SUPPORTING_WM_CHECK window.
-WITHOUT_WM_S0 = "awesome"
+WITHOUT_WM_S0 = ("awesome", "spectrwm")
+# The one that knows nothing of EWMH: no check window, no client list, no
+# window states. That it manages the screen shows only in its hold on the
+# root window's SubstructureRedirect.
+WITHOUT_EWMH = "twm"
+# spectrwm centres every floating window unless a rule of the user's lets
+# the window say where it goes (the README's rule).
+SPECTRWM_RULE = "quirk[yanzhou-search] = FLOAT + ANYWHERE"
 # The shells' processes that are busy for a while after a new window.
-SETTLING = ("gnome-shell", "kwin_x11", "plasmashell")
+SETTLING = ("gnome-shell", "kwin_x11", "plasmashell", "cinnamon", "budgie-wm", "budgie-panel")
 
 
 def programs_needed(window_manager):
@@ -38,7 +46,18 @@ def programs_needed(window_manager):
         return ["gnome-shell", "gsettings", "dbus-daemon"]
     if window_manager == "plasma":
         return ["kwin_x11", "plasmashell", "kded5", "gdbus"]
+    if window_manager == "cinnamon":
+        return ["cinnamon", "dbus-daemon"]
+    if window_manager == "budgie":
+        return ["budgie-wm", "budgie-panel", "dbus-daemon"]
     return [window_manager] if window_manager else []
+
+
+def redirects_root(session):
+    """Whether some client, a window manager, holds SubstructureRedirect on
+    the root window (only one may)."""
+    events = session.run(["xwininfo", "-root", "-events"]).stdout.decode(errors="replace")
+    return "SubstructureRedirect" in events.split("Do not propagate")[0]
 
 
 def has_check_window(session):
@@ -102,6 +121,12 @@ def start_window_manager(session):
     if name == "plasma":
         _start_plasma(session)
         return
+    if name == "cinnamon":
+        _start_cinnamon(session)
+        return
+    if name == "budgie":
+        _start_budgie(session)
+        return
     if name == "openbox":
         rc = session.tmp / "openbox-rc.xml"
         rc.write_text(_OPENBOX_RC)
@@ -141,6 +166,23 @@ def _start_desktop_window_manager(session):
     elif name == "fvwm":
         # With no configuration of its own in HOME fvwm reads the system one.
         argv = ["fvwm"]
+    elif name == "spectrwm":
+        # The stock configuration plus the README's rule: without it every
+        # floating window is centred.
+        config = session.config_home / "spectrwm" / "spectrwm.conf"
+        config.parent.mkdir(exist_ok=True)
+        config.write_text(SPECTRWM_RULE + "\n")
+        argv = ["spectrwm"]
+    elif name == "twm":
+        # The stock configuration, placing new windows itself: by default
+        # twm asks the user to place each one, holding the whole server
+        # until a click (the bar says where it goes, so only helpers such
+        # as a tray would wait). trayer, standing in for a notification
+        # area, goes untitled, or its title would push it off the bottom.
+        config = session.tmp / "twmrc"
+        config.write_text(Path("/etc/X11/twm/system.twmrc").read_text()
+                          + '\nRandomPlacement\nNoTitle { "trayer" "panel" }\n')
+        argv = ["twm", "-f", str(config)]
     else:
         # The stock configuration minus its first-run wizard, which
         # would otherwise ask for a key layout in a window of its own.
@@ -183,17 +225,53 @@ def _start_wayland_session(session):
 
 # ------------------------------------------------------- desktop shells
 
-def _start_gnome_shell(session):
-    """GNOME Shell on X11 with software GL and Debian's AppIndicator
-    extension as the notification area. Its login-manager code needs a
-    system bus: an empty private one is enough. It starts in the
-    overview, which Escape leaves."""
+def _start_private_system_bus(session):
+    """A system bus with nothing on it: the shells' login-manager and
+    network code looks for one."""
     system_socket = session.tmp / "system-bus"
     config = session.tmp / "system-bus.conf"
     config.write_text(_PRIVATE_SYSTEM_BUS_CONF.format(address=f"unix:path={system_socket}"))
     session.spawn_service("system-bus", ["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={config}"])
     session.wait_for_service("system-bus", system_socket.exists, "the private system bus socket")
     session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_socket}"
+
+
+def _start_cinnamon(session):
+    """Cinnamon as its session starts it: one process, mutter's window
+    manager with the panel along the bottom and its notification area (an
+    XEmbed tray) in it."""
+    _start_private_system_bus(session)
+    session.env["XDG_CURRENT_DESKTOP"] = "X-Cinnamon"
+    session.env["XDG_SESSION_TYPE"] = "x11"
+    proc = session.spawn_service("cinnamon", ["cinnamon", "--replace"],
+                                 env=dict(session.env, LIBGL_ALWAYS_SOFTWARE="1"))
+    session.wait_for_service("cinnamon", session.manages_screen, "cinnamon to manage the screen")
+    session.wait_for_service("cinnamon", lambda: selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+                             "cinnamon's notification area")
+    wait_for_idle(proc.pid, what="cinnamon to settle")
+
+
+def _start_budgie(session):
+    """Budgie as its session starts it: budgie-wm (mutter's), then
+    budgie-panel with its bottom panel and its XEmbed tray."""
+    _start_private_system_bus(session)
+    session.env["XDG_CURRENT_DESKTOP"] = "Budgie:GNOME"
+    session.env["XDG_SESSION_TYPE"] = "x11"
+    wm = session.spawn_service("budgie-wm", ["budgie-wm", "--replace"])
+    session.wait_for_service("budgie-wm", session.manages_screen, "budgie-wm to manage the screen")
+    wait_for_idle(wm.pid, what="budgie-wm to settle")
+    panel = session.spawn_service("budgie-panel", ["budgie-panel", "--replace"])
+    session.wait_for_service("budgie-panel", lambda: selection_owner(session, "_NET_SYSTEM_TRAY_S0"),
+                             "budgie-panel's notification area")
+    wait_for_idle(panel.pid, what="budgie-panel to settle")
+
+
+def _start_gnome_shell(session):
+    """GNOME Shell on X11 with software GL and Debian's AppIndicator
+    extension as the notification area. Its login-manager code needs a
+    system bus: an empty private one is enough. It starts in the
+    overview, which Escape leaves."""
+    _start_private_system_bus(session)
     session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
     session.env["XDG_SESSION_TYPE"] = "x11"
     for key, value in (("disable-user-extensions", "false"),

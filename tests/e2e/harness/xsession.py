@@ -196,8 +196,11 @@ class XSession:
 
     def manages_screen(self):
         """A window manager owns WM_S0 and has named its check window
-        (awesome takes no WM_S0: the check window alone)."""
-        if self.window_manager != desktops.WITHOUT_WM_S0 and not selection_owner(self, "WM_S0"):
+        (awesome and spectrwm take no WM_S0: the check window alone; twm,
+        knowing no EWMH, only holds the root window's redirect)."""
+        if self.window_manager == desktops.WITHOUT_EWMH:
+            return desktops.redirects_root(self)
+        if self.window_manager not in desktops.WITHOUT_WM_S0 and not selection_owner(self, "WM_S0"):
             return False
         return desktops.has_check_window(self)
 
