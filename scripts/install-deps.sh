@@ -27,12 +27,13 @@ declare -A groups=(
   # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
   # Debian's AppIndicator extension and KDE Plasma run whole (about 300
   # packages together). marco needs MATE's settings schemas to start.
+  # Cinnamon and Budgie run whole too; twm and spectrwm are small.
   [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4
               xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons
               fcitx5-frontend-qt6 xwayland
               gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop
               awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
-              lxpanel herbstluftwm"
+              lxpanel herbstluftwm twm spectrwm cinnamon budgie-desktop"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
 )
 
