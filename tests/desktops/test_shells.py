@@ -40,7 +40,10 @@ def strip_pixel(session, name, edge):
 
 def keep_picture(session, name, edge):
     folder = screenshot_dir()
-    if folder:
+    if folder and session.compositor:
+        # The compositor's shot is of the whole screen.
+        screenshot(session, folder / name)
+    elif folder:
         session.run(["import", "-silent", "-window", "root", "-crop", f"{WIDTH + 200}x{edge + 60}+{LEFT - 100}+0",
                      "+repage", "-depth", "8", f"PNG24:{folder / name}"], timeout=60)
 
@@ -71,8 +74,11 @@ class BarOnDesktopShells(unittest.TestCase):
         wait_until(lambda: len(set(tops_during(window, 0.5))) == 1, what="the maximised window to settle")
         return window
 
-    def check_never_lost(self, shell):
-        session, bar, window = self.start(shell)
+    def check_never_lost(self, shell=None, started=None):
+        """The shell's checks, on a session started here or `started`
+        already: (session, bar, window)."""
+        session, bar, window = started or self.start(shell)
+        shell = session.window_manager
         edge = work_area_top(session)
         move_pointer(session, *AWAY)
         background = strip_pixel(session, f"{shell}-before", edge)
@@ -121,6 +127,20 @@ class BarOnDesktopShells(unittest.TestCase):
 
     def test_plasma_never_loses_the_bar(self):
         self.check_never_lost("plasma")
+
+    def test_gnome_shell_wayland(self):
+        # GNOME's default session: the shell as Wayland compositor, the bar
+        # on its Xwayland, the pointer the compositor's own. Dragged by its
+        # background it follows; put into the shell's notification area, a
+        # second start brings it back; then the checks every shell has.
+        session, bar, window = self.start("gnome-shell-wayland")
+        window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 100))
+        wait_until(lambda: (window.geometry().x, window.geometry().y) == (LEFT + 40, START_TOP + 100),
+                   what=f"the dragged bar; it is {window.geometry()}")
+        self.minimise_into_the_tray(session, bar, window)
+        self.assertEqual(run_bar(session).wait(), 0)
+        wait_until(window.is_mapped, what="the bar back from the tray after a second start")
+        self.check_never_lost(started=(session, bar, window))
 
     def minimise_into_the_tray(self, session, bar, window, within=BACK_WITHIN_SECONDS):
         # A click lost while the shell is busy is made again, as a user would.

@@ -6,7 +6,7 @@ import re
 import subprocess
 from pathlib import Path
 
-from .dbus import bus_name_has_owner, status_notifier_host_registered
+from .dbus import bus_name_has_owner, gdbus_call, status_notifier_host_registered
 from .processes import wait_for_idle
 from .waits import wait_until
 from .windows import root_property
@@ -23,7 +23,7 @@ DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland"
                            "herbstluftwm", "spectrwm", "twm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
-DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie")
+DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie", "gnome-shell-wayland")
 # The window managers that take no WM_S0 selection, only naming their
 # _NET_SUPPORTING_WM_CHECK window.
 WITHOUT_WM_S0 = ("awesome", "spectrwm")
@@ -44,6 +44,8 @@ def programs_needed(window_manager):
         return ["mutter", "Xwayland"]
     if window_manager == "gnome-shell":
         return ["gnome-shell", "gsettings", "dbus-daemon"]
+    if window_manager == "gnome-shell-wayland":
+        return ["gnome-shell", "gsettings", "dbus-daemon", "gdbus", "Xwayland"]
     if window_manager == "plasma":
         return ["kwin_x11", "plasmashell", "kded5", "gdbus"]
     if window_manager == "cinnamon":
@@ -123,6 +125,9 @@ def start_window_manager(session):
         return
     if name == "cinnamon":
         _start_cinnamon(session)
+        return
+    if name == "gnome-shell-wayland":
+        _start_gnome_shell_wayland(session)
         return
     if name == "budgie":
         _start_budgie(session)
@@ -208,16 +213,7 @@ def _start_wayland_session(session):
     log = session.service_log("mutter-wayland")
     proc = session.spawn_service("mutter-wayland", ["mutter", "--wayland", "--headless", "--virtual-monitor",
                                                     f"{width}x{height}", "--sm-disable"], env=env)
-    found = session.wait_for_service("mutter-wayland", lambda: re.search(
-        r"Using public X11 display (:\d+)", log.read_text(errors="replace")), "mutter's Xwayland display")
-    display = found.group(1)
-    auth = wait_until(lambda: sorted(session.runtime_dir.glob(".mutter-Xwaylandauth*")),
-                      what="mutter's Xwayland cookie")[0]
-    subprocess.run(["xauth", "-q", "-f", str(session.xauthority), "merge", str(auth)], check=True, env=env,
-                   stdin=subprocess.DEVNULL)
-    session.display = display
-    session.env["DISPLAY"] = display
-
+    _use_xwayland_display(session, "mutter-wayland", log)
     session.wait_for_service("mutter-wayland", lambda: has_check_window(session),
                              "mutter to manage Xwayland's screen")
     wait_for_idle(proc.pid, what="mutter to settle")
@@ -234,6 +230,123 @@ def _start_private_system_bus(session):
     session.spawn_service("system-bus", ["dbus-daemon", "--nofork", "--nopidfile", f"--config-file={config}"])
     session.wait_for_service("system-bus", system_socket.exists, "the private system bus socket")
     session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_socket}"
+
+
+# An extension of the test's own that lets org.gnome.Shell.Eval run, and so
+# the test's pointer and screenshots, as GNOME's development tools do.
+_UNSAFE_MODE_EXTENSION = "yz-test-unsafe-mode@yanzhou-search"
+_UNSAFE_MODE_METADATA = ('{"uuid": "%s", "name": "Test: unsafe mode", "description": "Lets tests call Eval.",'
+                         ' "shell-version": ["43", "44"]}' % _UNSAFE_MODE_EXTENSION)
+_UNSAFE_MODE_SCRIPT = """function init() {}
+function enable() { global.context.unsafe_mode = true; }
+function disable() { global.context.unsafe_mode = false; }
+"""
+
+
+def _configure_gnome_shell(session, *extensions):
+    for key, value in (("disable-user-extensions", "false"),
+                       ("enabled-extensions", repr(["ubuntu-appindicators@ubuntu.com", *extensions])),
+                       ("welcome-dialog-last-shown-version", "'99'")):
+        session.run(["gsettings", "set", "org.gnome.shell", key, value])
+    # Its first banner ("Screen Lock disabled") would lie over the bar.
+    session.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"])
+
+
+def _start_gnome_shell_wayland(session):
+    """GNOME Shell's Wayland session, headless on a virtual monitor, with
+    X clients on its Xwayland, which then is the session's display. The
+    pointer a user moves is the compositor's own (Xwayland's XTEST pointer
+    never reaches it): session.compositor drives it."""
+    _start_private_system_bus(session)
+    extension = session.data_home / "gnome-shell" / "extensions" / _UNSAFE_MODE_EXTENSION
+    extension.mkdir(parents=True)
+    (extension / "metadata.json").write_text(_UNSAFE_MODE_METADATA)
+    (extension / "extension.js").write_text(_UNSAFE_MODE_SCRIPT)
+    _configure_gnome_shell(session, _UNSAFE_MODE_EXTENSION)
+    env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    env.update(XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland", LIBGL_ALWAYS_SOFTWARE="1")
+    width, height = session.size
+    log = session.service_log("gnome-shell")
+    proc = session.spawn_service("gnome-shell", ["gnome-shell", "--wayland", "--headless", "--virtual-monitor",
+                                                 f"{width}x{height}", "--sm-disable"], env=env)
+    _use_xwayland_display(session, "gnome-shell", log)
+    session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
+    session.wait_for_service("gnome-shell", lambda: has_check_window(session),
+                             "gnome-shell to manage Xwayland's screen")
+    session.compositor = GnomeShellCompositor(session)
+    session.wait_for_service("gnome-shell", lambda: status_notifier_host_registered(session),
+                             "the AppIndicator extension's StatusNotifierItem watcher")
+    wait_for_idle(proc.pid, what="gnome-shell to settle")
+    session.compositor.leave_overview()
+    wait_for_idle(proc.pid, what="gnome-shell to leave the overview")
+
+
+def _use_xwayland_display(session, service, log):
+    """Makes the compositor's Xwayland, named in its log, the session's
+    display, with the cookie it keeps in the runtime folder."""
+    found = session.wait_for_service(service, lambda: re.search(
+        r"Using public X11 display (:\d+)", log.read_text(errors="replace")), f"{service}'s Xwayland display")
+    auth = wait_until(lambda: sorted(session.runtime_dir.glob(".mutter-Xwaylandauth*")),
+                      what=f"{service}'s Xwayland cookie")[0]
+    subprocess.run(["xauth", "-q", "-f", str(session.xauthority), "merge", str(auth)], check=True,
+                   env=session.env, stdin=subprocess.DEVNULL)
+    session.display = found.group(1)
+    session.env["DISPLAY"] = session.display
+
+
+class GnomeShellCompositor:
+    """GNOME Shell's own pointer and screen, through org.gnome.Shell.Eval:
+    a Clutter virtual pointer, moved relatively as a mouse moves (mutter
+    sends no leave for an absolute jump), and the shell's screenshots."""
+
+    def __init__(self, session):
+        self.session = session
+        wait_until(lambda: self._try_eval("true") == "true", what="org.gnome.Shell.Eval to run (unsafe mode)")
+        self._eval("const Clutter = imports.gi.Clutter; global._yzTestPointer = Clutter.get_default_backend()"
+                   ".get_default_seat().create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE); true")
+
+    def _try_eval(self, script):
+        result = self.session.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                                   "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", script], check=False)
+        found = re.match(r"\(true, '(.*)'\)", result.stdout.decode(errors="replace").strip())
+        return found.group(1).strip('"') if found else None
+
+    def _eval(self, script):
+        value = self._try_eval(script)
+        if value is None:
+            raise RuntimeError(f"org.gnome.Shell.Eval failed: {script}")
+        return value
+
+    def leave_overview(self):
+        self._eval("Main.overview.hide(); true")
+        wait_until(lambda: self._eval("Main.overview.visible") == "false", what="the shell to leave the overview")
+
+    def pointer_position(self):
+        x, y = self._eval("global.get_pointer().slice(0, 2).join(' ')").split()
+        return int(x), int(y)
+
+    def move_pointer(self, x, y):
+        # The shell clamps the pointer to the screen and may round a move;
+        # a second relative move corrects the first.
+        for _ in range(3):
+            px, py = self.pointer_position()
+            if (px, py) == (x, y):
+                return
+            self._eval(f"global._yzTestPointer.notify_relative_motion(imports.gi.GLib.get_monotonic_time(), "
+                       f"{x - px}, {y - py}); true")
+        wait_until(lambda: self.pointer_position() == (x, y), timeout=5, what=f"the shell's pointer at {x},{y}")
+
+    def button(self, button, down):
+        state = "PRESSED" if down else "RELEASED"
+        self._eval(f"global._yzTestPointer.notify_button(imports.gi.GLib.get_monotonic_time(), {button}, "
+                   f"imports.gi.Clutter.ButtonState.{state}); true")
+
+    def screenshot(self, path):
+        reply = gdbus_call(self.session, "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                           "org.gnome.Shell.Screenshot.Screenshot", "false", "false", str(path))
+        if not reply.startswith("(true"):
+            raise RuntimeError(f"the shell took no screenshot: {reply}")
+        return path
 
 
 def _start_cinnamon(session):
@@ -274,12 +387,7 @@ def _start_gnome_shell(session):
     _start_private_system_bus(session)
     session.env["XDG_CURRENT_DESKTOP"] = "GNOME"
     session.env["XDG_SESSION_TYPE"] = "x11"
-    for key, value in (("disable-user-extensions", "false"),
-                       ("enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"),
-                       ("welcome-dialog-last-shown-version", "'99'")):
-        session.run(["gsettings", "set", "org.gnome.shell", key, value])
-    # Its first banner ("Screen Lock disabled") would lie over the bar.
-    session.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"])
+    _configure_gnome_shell(session)
     restart_gnome_shell(session)
 
 

@@ -8,11 +8,13 @@ IMPORT = "/usr/bin/import"
 
 
 def screenshot(session, path, window=None):
-    """Saves a PNG of the root window, or of one window's area (a Window or
-    a window id)."""
-    require_programs(IMPORT)
+    """Saves a PNG of the root window (on Wayland, of the compositor's
+    screen), or of one window's area (a Window or a window id)."""
     path = Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
+    if session.compositor and window is None:
+        return session.compositor.screenshot(path)
+    require_programs(IMPORT)
     target = "root" if window is None else str(getattr(window, "id", window))
     session.run([IMPORT, "-silent", "-window", target, "-depth", "8", f"PNG24:{path}"], timeout=60)
     return path

@@ -27,25 +27,41 @@ def act_until(act, effect, what, timeout=DEFAULT_TIMEOUT, answer_time=POINTER_AN
 
 
 def move_pointer(session, x, y):
+    if session.compositor:
+        session.compositor.move_pointer(int(x), int(y))
+        return
     session.run(["xdotool", "mousemove", str(int(x)), str(int(y))])
 
 
 def pointer_position(session):
+    if session.compositor:
+        return session.compositor.pointer_position()
     out = session.run(["xdotool", "getmouselocation", "--shell"]).stdout.decode()
     values = dict(line.split("=", 1) for line in out.split())
     return int(values["X"]), int(values["Y"])
 
 
 def mouse_down(session, button=1):
+    if session.compositor:
+        session.compositor.button(button, down=True)
+        return
     session.run(["xdotool", "mousedown", str(button)])
 
 
 def mouse_up(session, button=1):
+    if session.compositor:
+        session.compositor.button(button, down=False)
+        return
     session.run(["xdotool", "mouseup", str(button)])
 
 
 def click(session, x, y, button=1):
     """Moves the pointer to root coordinates x, y and clicks there."""
+    if session.compositor:
+        move_pointer(session, x, y)
+        mouse_down(session, button)
+        mouse_up(session, button)
+        return
     session.run(["xdotool", "mousemove", str(int(x)), str(int(y)), "click", str(button)])
 
 

@@ -66,6 +66,9 @@ class XSession:
         self._services = []   # (name, Popen), stopped in reverse order
         self.apps = []        # what run_app started, stopped first
         self.handlers = []    # what register_url_handler made
+        # A Wayland compositor's own pointer and screen, where Xwayland's
+        # are not the ones a user meets; None on X servers.
+        self.compositor = None
         self._closed = False
 
     # Folders, set once the session has started.
