@@ -142,6 +142,16 @@ class BarOnDesktopShells(unittest.TestCase):
         wait_until(window.is_mapped, what="the bar back from the tray after a second start")
         self.check_never_lost(started=(session, bar, window))
 
+        # Docked, dragged a little way down and let go, it stays there.
+        edge = work_area_top(session)
+        move_pointer(session, LEFT + BACKGROUND[0], edge + 10)
+        wait_for_top(window, edge)
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
+        move_pointer(session, *AWAY)
+        wait_until(lambda: window.geometry().y == edge + 30, timeout=5,
+                   what=f"the bar let go at {edge + 30}; it is at {window.geometry().y}")
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge + 30})
+
     def minimise_into_the_tray(self, session, bar, window, within=BACK_WITHIN_SECONDS):
         # A click lost while the shell is busy is made again, as a user would.
         try:
