@@ -8,15 +8,21 @@ all: build
 # build/'s cache, so a later `make run` there compiles nothing again.
 WERROR := -DYZ_WARNINGS_AS_ERRORS=ON
 
+# Every build uses all cores unless told otherwise, as in
+# `make run CMAKE_BUILD_PARALLEL_LEVEL=4`; cmake --build reads the variable.
+CMAKE_BUILD_PARALLEL_LEVEL ?= $(shell nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL
+
 deps:
 	@scripts/install-deps.sh build
 
 test-deps:
 	@scripts/install-deps.sh build test
 
+# The program alone: the tests are built by the targets that run them.
 build: deps
 	cmake --preset default
-	cmake --build --preset default
+	cmake --build --preset default --target yanzhou-search
 
 run: build
 	@scripts/run-bar.sh
@@ -84,7 +90,10 @@ fuzz-smoke:
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-tidy: build
+# Over every target, so the tests' generated headers are there to read.
+tidy: test-deps
+	cmake --preset default
+	cmake --build --preset default
 	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' -e '^bench/' | xargs clang-tidy -p build --quiet
 
 clean:
