@@ -7,6 +7,7 @@ all: build
 # the user's build to the default (warnings only). The setting is kept in
 # build/'s cache, so a later `make run` there compiles nothing again.
 WERROR := -DYZ_WARNINGS_AS_ERRORS=ON
+TESTS := -DYZ_BUILD_TESTS=ON
 
 # Every build uses all cores unless told otherwise, as in
 # `make run CMAKE_BUILD_PARALLEL_LEVEL=4`; cmake --build reads the variable.
@@ -36,12 +37,12 @@ test: test-deps
 	$(MAKE) --no-print-directory test-debug test-asan fuzz-smoke
 
 test-debug:
-	cmake --preset default $(WERROR)
+	cmake --preset default $(WERROR) $(TESTS)
 	cmake --build --preset default
 	ctest --preset default
 
 test-asan:
-	cmake --preset asan
+	cmake --preset asan $(TESTS)
 	cmake --build --preset asan
 	ctest --preset asan
 
@@ -50,7 +51,7 @@ test-asan:
 # out of `make test`.
 test-desktops:
 	@scripts/install-deps.sh build test desktops
-	cmake --preset default $(WERROR)
+	cmake --preset default $(WERROR) $(TESTS)
 	cmake --build --preset default
 	ctest --preset desktops
 
@@ -92,7 +93,7 @@ format:
 
 # Over every target, so the tests' generated headers are there to read.
 tidy: test-deps
-	cmake --preset default
+	cmake --preset default $(TESTS)
 	cmake --build --preset default
 	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' -e '^bench/' | xargs clang-tidy -p build --quiet
 
