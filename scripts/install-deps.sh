@@ -13,7 +13,7 @@ declare -A groups=(
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev
           xvfb xauth openbox jwm trayer xdotool xclip x11-utils x11-apps x11-xserver-utils
           xdg-utils imagemagick chromium openssl python3 python3-pil dbus-x11
-          desktop-file-utils appstream util-linux dpkg-dev file locales libc-l10n"
+          desktop-file-utils appstream lintian util-linux dpkg-dev file locales libc-l10n"
   # The benchmarks also build against GoogleTest (the release preset has the
   # tests), watch windows through DAMAGE and XTEST, and run the programs on a
   # private Xvfb with its own session bus and tray. dmenu comes in
@@ -23,7 +23,7 @@ declare -A groups=(
            libgtest-dev libgmock-dev libx11-dev libxdamage-dev libxtst-dev
            xvfb xauth xdotool x11-utils trayer xdg-utils dbus-daemon python3 util-linux
            openbox kwin-x11 mutter lxqt-panel"
-  [package]="dpkg-dev file desktop-file-utils appstream"
+  [package]="dpkg-dev file desktop-file-utils appstream lintian"
   # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
   # Debian's AppIndicator extension and KDE Plasma run whole (about 300
   # packages together). marco needs MATE's settings schemas to start.
