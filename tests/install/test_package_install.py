@@ -10,6 +10,7 @@ import struct
 import subprocess
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 from harness import missing_programs, run_bar, source_dir, start_bar
 from bar_layout import WIDTH, HEIGHT, CLOSE_BUTTON
@@ -101,6 +102,19 @@ class PackageInstallTest(unittest.TestCase):
         self.assertTrue(standalone[1:] == text, "the licence text differs from LICENSE")
         print(f"{os.path.join('doc', 'yanzhou-search', 'copyright')}: DEP-5, Expat, the text of LICENSE")
 
+    def check_screenshots(self, metainfo, source):
+        """Each screenshot the metainfo shows is one of docs/screenshots/, which is
+        what gets published under the screenshots' address."""
+        component = ElementTree.parse(metainfo).getroot()
+        images = [image.text.strip() for image in component.iterfind("screenshots/screenshot/image")]
+        self.assertTrue(images, "the metainfo shows no screenshots")
+        for image in images:
+            self.assertTrue(image.startswith("https://"), f"screenshot {image} is not an https address")
+            name = image.rsplit("/", 1)[-1]
+            self.assertTrue(os.path.isfile(os.path.join(source, "docs", "screenshots", name)),
+                            f"screenshot {image}: no {name} in docs/screenshots/")
+        print(f"metainfo screenshots {[image.rsplit('/', 1)[-1] for image in images]} are in docs/screenshots/")
+
     def check_tree(self, root, source):
         path, entry = self.desktop_entry(root)
         self.run_checked("desktop-file-validate", path)
@@ -110,6 +124,7 @@ class PackageInstallTest(unittest.TestCase):
         self.run_checked("appstreamcli", "validate", "--no-net", "--pedantic", metainfo[0])
         self.assertTrue("yanzhou-search.desktop" in open(metainfo[0], encoding="utf-8").read(),
                         "the metainfo does not name the menu entry as its launchable")
+        self.check_screenshots(metainfo[0], source)
 
         for key in ("Exec", "TryExec", "Path", "Icon", "StartupWMClass"):
             self.assertTrue(entry.get(key), f"the menu entry has no {key}")
