@@ -115,6 +115,7 @@ void TForm1::BringBack() {
   const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
   if (inside != pos())
     topEdge_->MoveTo(inside + ClientOffset());
+  ui->Edit1->setFocus();
   raise();
   activateWindow();
 }

@@ -135,6 +135,20 @@ private slots:
     QVERIFY(Form1->isVisible());
   }
 
+  // A second start, or a key bound to the program, calls the bar up for
+  // typing, wherever the focus was left: the window's focus is in the query
+  // box as it is activated.
+  void broughtBackFromTheTrayTheBarHasTheFocusInTheQueryBox() {
+    ui().ComboBox1->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(Form1->focusWidget(), ui().ComboBox1);
+    ClickMinimise();
+    QVERIFY(!Form1->isVisible());
+    Form1->BringBack();
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(N1(), OnScreen());
+    QCOMPARE(Form1->focusWidget(), ui().Edit1);
+  }
+
   void refusedIconLeavesTheBarMinimisedWithItsTaskbarEntry() {
     notificationAreaAccepts = false;
     ClickMinimise();
