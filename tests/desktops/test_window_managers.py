@@ -30,8 +30,8 @@ REST_SPELL = 3.0
 # edge: the bar does, for as long as it is docked there.
 DOCKED_STRUT = {"openbox": f"0, 0, 4, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"}
 # Window managers that frame the bar whatever its hints say, as their stock
-# configurations do (a rule of the user's own takes the frame away; see the
-# README): where the client area lies in the frame, measured. The frame's
+# configurations do (a rule of the user's own takes the frame away; see
+# docs/desktops.md): where the client area lies in the frame, measured. The frame's
 # corner goes where the bar is placed; the auto-hide counts the bar itself,
 # so the frame's title lies above the screen while it is docked.
 FRAMES = {"awesome": (1, 22), "fvwm": (5, 23), "twm": (2, 29)}
