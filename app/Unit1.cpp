@@ -47,13 +47,18 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   const auto watchScreen = [this](QScreen *screen) {
     connect(screen, &QScreen::geometryChanged, this, &TForm1::KeepOnScreen);
     connect(screen, &QScreen::availableGeometryChanged, this, &TForm1::KeepOnScreen);
+    connect(screen, &QScreen::geometryChanged, this, &TForm1::WakeTimer1);
+    connect(screen, &QScreen::availableGeometryChanged, this, &TForm1::WakeTimer1);
   };
   for (QScreen *screen : QGuiApplication::screens())
     watchScreen(screen);
   connect(qGuiApp, &QGuiApplication::screenAdded, this, watchScreen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, &TForm1::WakeTimer1);
   // A removed screen leaves the bar where it was until the toolkit has moved
   // its window to another one.
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TForm1::KeepOnScreen,
+          Qt::QueuedConnection);
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TForm1::WakeTimer1,
           Qt::QueuedConnection);
 }
 
@@ -201,6 +206,24 @@ void TForm1::CMMouseLeave() {
 
 void TForm1::Timer1Timer() {
   autoHide_.Tick();
+  if (autoHide_.AtRest())
+    ui->Timer1->Rest();
+}
+
+// A resting Timer1 ticks again as soon as anything its tick reads changes:
+// the bar's place or size, the screens, or the pointer crossing the bar.
+void TForm1::WakeTimer1() {
+  ui->Timer1->Wake();
+}
+
+void TForm1::moveEvent(QMoveEvent *event) {
+  vcl::TForm::moveEvent(event);
+  WakeTimer1();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+  vcl::TForm::resizeEvent(event);
+  WakeTimer1();
 }
 
 void TForm1::ComboBox1DropDown() {
@@ -267,4 +290,6 @@ void TForm1::PutAway() {
 
 void TForm1::SetTimerEnabled(bool enabled) {
   ui->Timer1->SetEnabled(enabled);
+  if (enabled)
+    WakeTimer1();
 }

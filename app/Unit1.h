@@ -95,9 +95,12 @@ public slots:
 protected:
   void CMMouseEnter() override;
   void CMMouseLeave() override;
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void SetTimerEnabled(bool enabled) override;
+  void WakeTimer1();
   // The work area from `top` down, on the screen the bar is on (or the
   // primary one, if it is on none).
   QRect WorkArea(int top) const;

@@ -62,4 +62,13 @@ void AutoHide::PopupClosed(bool pointerOverBar) {
     MouseLeave();
 }
 
+bool AutoHide::AtRest() const {
+  if (IsPopupOpen() || settled_)
+    return true;
+  const int top = TopFromEdge();
+  if (asked_ && top != *asked_)
+    return false; // still waiting for the window manager's answer
+  return top > 0 || top < LowestTop(window_.Height());
+}
+
 } // namespace bar

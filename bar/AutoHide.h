@@ -56,6 +56,10 @@ public:
   void MouseLeave();
   // One tick of the timer.
   void Tick();
+  // The next tick would do nothing for as long as the bar's top and height,
+  // its edge and the pointer stay as they are: its timer may rest until one
+  // of them changes.
+  bool AtRest() const;
 
   // A pop-up of the bar opened or closed: the engine box's list, the query
   // box's menu, an input method's candidates. Opening one makes the toolkit

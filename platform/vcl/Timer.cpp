@@ -21,6 +21,21 @@ void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_)
     return;
   enabled_ = enabled;
+  resting_ = false;
+  Restart();
+}
+
+void TTimer::Rest() {
+  if (!enabled_)
+    return;
+  resting_ = true;
+  Restart();
+}
+
+void TTimer::Wake() {
+  if (!resting_)
+    return;
+  resting_ = false;
   Restart();
 }
 
@@ -33,7 +48,7 @@ void TTimer::timerEvent(QTimerEvent *event) {
 }
 
 void TTimer::Restart() {
-  if (enabled_ && interval_ > 0)
+  if (enabled_ && !resting_ && interval_ > 0)
     ticks_.start(interval_, this);
   else
     ticks_.stop();

@@ -21,6 +21,13 @@ public:
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
+  // While nothing its ticks read can change, an enabled timer may rest: it
+  // stays enabled but wakes no one until Wake() (or SetEnabled()) starts its
+  // ticks again. Wake() on a timer that is not resting changes nothing.
+  void Rest();
+  void Wake();
+  bool Resting() const { return resting_; }
+
 signals:
   // Each tick; an exception from the handler goes to the exception report.
   void timeout();
@@ -36,6 +43,7 @@ private:
   QBasicTimer ticks_;
   int interval_ = 1000;
   bool enabled_ = true;
+  bool resting_ = false;
 };
 
 } // namespace vcl

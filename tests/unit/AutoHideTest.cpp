@@ -399,6 +399,135 @@ TEST(AutoHide, ABarDraggedAboveTheEdgeAfterDockingSlidesFromThere) {
   EXPECT_EQ(window.Top(), -47);
 }
 
+// What happens to a bar between two ticks: the pointer crosses it, someone
+// moves it, or only time passes.
+struct Step {
+  enum Kind { Leave, Enter, Drag, Wait } kind;
+  int value; // Drag: the new top; Wait: how many tick intervals
+};
+
+struct Outcome {
+  int top;
+  std::vector<int> asks;
+  int ticks;
+};
+
+// Runs `steps` on a managed bar. With `resting`, the timer stops once the
+// bar is at rest and ticks again only after a move or a pointer crossing,
+// as the bar's window does; without, it ticks at every interval.
+Outcome Drive(const std::vector<Step> &steps, std::function<int(int)> place, int delay,
+              bool resting) {
+  ManagedWindow window(0, std::move(place), delay);
+  AutoHide autoHide(window);
+  bool atRest = false;
+  int ticks = 0;
+  for (const Step &step : steps) {
+    switch (step.kind) {
+    case Step::Leave:
+      autoHide.MouseLeave();
+      atRest = false;
+      break;
+    case Step::Enter:
+      autoHide.MouseEnter();
+      atRest = false;
+      break;
+    case Step::Drag:
+      window.Drag(step.value);
+      atRest = false;
+      break;
+    case Step::Wait:
+      for (int i = 0; i < step.value; ++i) {
+        if (window.TimerEnabled() && !atRest) {
+          autoHide.Tick();
+          ++ticks;
+          atRest = resting && autoHide.AtRest();
+        }
+        const int before = window.Top();
+        window.Pass();
+        if (window.Top() != before)
+          atRest = false;
+      }
+      break;
+    }
+  }
+  return {window.Top(), window.Asks(), ticks};
+}
+
+struct RestCase {
+  const char *what;
+  std::vector<Step> steps;
+  std::function<int(int)> place;
+  int delay;
+  int mostTicksResting;
+};
+
+// A timer that rests at rest must leave the bar exactly where one ticking on
+// would, through slides, drags, refusals and slow window managers.
+TEST(AutoHide, ATimerRestingAtRestChangesNothing) {
+  const auto stopsAt21 = [](int top) { return top < -21 ? -21 : top; };
+  const RestCase cases[] = {
+      {"docked, slides to rest", {{Step::Leave, 0}, {Step::Wait, 200}}, Anywhere, 0, 24},
+      {"moved by someone while hidden",
+       {{Step::Leave, 0}, {Step::Wait, 60}, {Step::Drag, -10}, {Step::Wait, 60}},
+       Anywhere,
+       0,
+       24 + 2},
+      {"dragged back onto the edge while below it",
+       {{Step::Drag, 30}, {Step::Leave, 0}, {Step::Wait, 60}, {Step::Drag, 0}, {Step::Wait, 60}},
+       Anywhere,
+       0,
+       1 + 24},
+      {"a slow window manager", {{Step::Leave, 0}, {Step::Wait, 300}}, Anywhere, 3, 23 * 4 + 1},
+      {"a window manager that stops the slide",
+       {{Step::Leave, 0}, {Step::Wait, 100}, {Step::Drag, -30}, {Step::Wait, 100}},
+       stopsAt21,
+       0,
+       13 + 1},
+      {"back and away again",
+       {{Step::Leave, 0},
+        {Step::Wait, 10},
+        {Step::Enter, 0},
+        {Step::Wait, 10},
+        {Step::Leave, 0},
+        {Step::Wait, 100}},
+       Anywhere,
+       0,
+       10 + 24},
+      {"far above the edge",
+       {{Step::Drag, -300}, {Step::Leave, 0}, {Step::Wait, 100}},
+       Anywhere,
+       0,
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome ticking = Drive(c.steps, c.place, c.delay, false);
+    const Outcome resting = Drive(c.steps, c.place, c.delay, true);
+    EXPECT_EQ(resting.top, ticking.top);
+    EXPECT_EQ(resting.asks, ticking.asks);
+    EXPECT_LE(resting.ticks, c.mostTicksResting);
+  }
+}
+
+TEST(AutoHide, AtRestOnlyWhereATickChangesNothing) {
+  const struct {
+    const char *what;
+    int top;
+    bool atRest;
+  } cases[] = {
+      {"docked", 0, false},        {"sliding", -20, false},   {"last step", -45, false},
+      {"rests at -46", -46, true}, {"far above", -300, true}, {"below the edge", 1, true},
+      {"far below", 300, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindow window(c.top);
+    AutoHide autoHide(window);
+    autoHide.MouseLeave();
+    EXPECT_EQ(autoHide.AtRest(), c.atRest);
+  }
+}
+
 } // namespace
 
 TEST(AutoHide, PutAwayDocksAndSlidesToRestFromAnywhere) {

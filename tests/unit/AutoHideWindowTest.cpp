@@ -3,6 +3,7 @@
 #include "platform/vcl/ComboBox.h"
 #include "tests/unit/BarWindowFixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QEnterEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +78,44 @@ private slots:
     PlaceAt(0);
     Leave();
     QTRY_COMPARE_WITH_TIMEOUT(form->Top(), -46, 10000);
+  }
+
+  // A bar at rest keeps Timer1 on but holds no timer in the event loop, until
+  // a move, a change of the screens or a leave brings the ticks back.
+  void aBarAtRestWakesNoOneUntilSomethingChanges() {
+    const auto ticking = [this] {
+      return !QAbstractEventDispatcher::instance()->registeredTimers(&timer()).isEmpty();
+    };
+    PlaceAt(0);
+    Leave();
+    Tick(22);
+    QCOMPARE(form->Top(), -44);
+    QVERIFY(ticking());
+    Tick(2);
+    QCOMPARE(form->Top(), -46);
+    QVERIFY(timer().Enabled());
+    QVERIFY(!ticking());
+
+    form->move(form->x(), -20); // moved by someone else
+    QTRY_VERIFY(ticking());
+    Enter();
+    QVERIFY(!ticking());
+    Leave();
+    QVERIFY(ticking());
+    Tick(24);
+    QCOMPARE(form->Top(), -46);
+    QVERIFY(!ticking());
+
+    QScreen *screen = form->screen();
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    QVERIFY(ticking());
+    Tick();
+    QVERIFY(!ticking());
+    Leave();
+    QVERIFY(ticking());
+    Enter();
+    QVERIFY(!timer().Enabled());
+    QVERIFY(!ticking());
   }
 
   void enterStopsTheTimerAndDocksAtOnce() {

@@ -311,6 +311,35 @@ private slots:
     QCOMPARE(RunningIntervals(timer), QList<int>{});
   }
 
+  // A resting timer says it is on and holds no timer in the event loop;
+  // waking it, or switching it off and on, brings its ticks back.
+  void restingTimerStaysEnabledWithoutTicking() {
+    vcl::TTimer timer;
+    timer.SetInterval(50);
+    timer.Rest();
+    QVERIFY(timer.Enabled());
+    QVERIFY(timer.Resting());
+    QCOMPARE(RunningIntervals(timer), QList<int>{});
+    timer.Wake();
+    QVERIFY(!timer.Resting());
+    QCOMPARE(RunningIntervals(timer), QList<int>{50});
+    timer.Wake();
+    QCOMPARE(RunningIntervals(timer), QList<int>{50});
+
+    timer.Rest();
+    timer.SetEnabled(false);
+    QCOMPARE(RunningIntervals(timer), QList<int>{});
+    timer.SetEnabled(true);
+    QVERIFY(!timer.Resting());
+    QCOMPARE(RunningIntervals(timer), QList<int>{50});
+
+    timer.SetEnabled(false);
+    timer.Rest();
+    QVERIFY(!timer.Resting());
+    timer.SetEnabled(true);
+    QCOMPARE(RunningIntervals(timer), QList<int>{50});
+  }
+
   void timerTicksAndReportsWhatItsHandlerThrows() {
     std::vector<std::string> reports;
     const vcl::OverrideExceptionReporter recorder(
