@@ -29,8 +29,10 @@ import sys
 import time
 from pathlib import Path
 
-import run_bench
-from harness import logo_folder, run_app
+from harness import logo_folder, proc_status, run_app, status_kib
+
+from yzbench.common import Programs, desktop_session, log
+from yzbench.idle import hide_at_top
 
 ROOT = Path(__file__).resolve().parent
 
@@ -46,7 +48,7 @@ def profile(programs, name, out, seconds):
     if name not in ("startup", "labelled"):
         options.append("--instr-atstart=no")
     program = f"{programs.bare} --label" if name == "labelled" else str(programs.bar)
-    with run_bench.desktop_session() as session:
+    with desktop_session() as session:
         wrapper = session.tmp / "under-callgrind"
         wrapper.write_text(f"#!/bin/sh\nexec valgrind {' '.join(options)} {program}\n")
         wrapper.chmod(0o755)
@@ -56,7 +58,7 @@ def profile(programs, name, out, seconds):
             time.sleep(1)
         else:
             if name == "hidden":
-                run_bench.hide_at_top(session, window)
+                hide_at_top(session, window)
             time.sleep(2)
             subprocess.run(["callgrind_control", "--instr=on", str(app.pid)], capture_output=True, check=False)
             time.sleep(seconds)
@@ -64,13 +66,13 @@ def profile(programs, name, out, seconds):
         time.sleep(1)
     dumps = sorted(out.glob(f"callgrind.{name}.*"))
     if not dumps:
-        run_bench.log(f"{name}: no profile was written")
+        log(f"{name}: no profile was written")
         return
     dumps[-1].rename(target)
     summary = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=99", str(target)],
                              capture_output=True, text=True, check=False).stdout
     (out / f"callgrind-{name}.txt").write_text(summary)
-    run_bench.log(f"{name}: {target} and callgrind-{name}.txt")
+    log(f"{name}: {target} and callgrind-{name}.txt")
 
 
 def resident_by_mapping(pid):
@@ -87,12 +89,12 @@ def resident_by_mapping(pid):
 
 def mappings(programs, out):
     readings = {}
-    with run_bench.desktop_session() as session:
+    with desktop_session() as session:
         for label, argv in (("bar", [programs.bar]), ("labelled", [programs.bare, "--label"])):
             app = run_app(session, argv[0], cwd=logo_folder(session), args=argv[1:])
             app.wait_for_window(timeout=60)
             time.sleep(3)
-            peak = run_bench.status_kib(run_bench.proc_status(app.pid), "VmHWM")
+            peak = status_kib(proc_status(app.pid), "VmHWM")
             readings[label] = (peak, resident_by_mapping(app.pid))
             app.stop()
     (bar_peak, bar), (bare_peak, bare) = readings["bar"], readings["labelled"]
@@ -103,7 +105,7 @@ def mappings(programs, out):
         if difference:
             lines.append(f"{difference:+14d} {bar.get(name, 0):9d} {bare.get(name, 0):9d}  {name}")
     (out / "mappings.txt").write_text("\n".join(lines) + "\n")
-    run_bench.log(f"mappings: {out / 'mappings.txt'}")
+    log(f"mappings: {out / 'mappings.txt'}")
 
 
 def main(argv):
@@ -113,7 +115,7 @@ def main(argv):
     parser.add_argument("--only", nargs="*", choices=SECTIONS, default=list(SECTIONS))
     parser.add_argument("--seconds", type=float, default=20.0)
     options = parser.parse_args(argv)
-    programs = run_bench.Programs(Path(options.build).resolve())
+    programs = Programs(Path(options.build).resolve())
     programs.check()
     out = Path(options.out)
     out.mkdir(parents=True, exist_ok=True)

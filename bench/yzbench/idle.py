@@ -1,0 +1,196 @@
+"""Memory and idle cost: bars resting on screen, hidden at the top edge and
+with the about window open, beside bare Qt programs with the same timers."""
+
+import contextlib
+import time
+from dataclasses import dataclass
+
+import harness
+from harness import logo_folder, proc_status, run_app, status_kib, wait_until
+from bar_layout import RESTING_TOP, LABEL, MINIMISE_BUTTON
+
+from .common import (ABOUT_CAPTION, BARE_LABEL, BARE_TIMER, BARE_TIMER_READING, BARE_TIMERS,
+                     BARE_TIMERS_READING, CpuReading, context_switches, cpu_reading, cpu_used,
+                     desktop_session, log)
+from .figures import Row, Series, Target
+
+
+@dataclass
+class Watched:
+    kind: str
+    pid: int
+    started: float
+    window_at: float = 0.0
+    t0: float = 0.0
+    cpu0: CpuReading = None
+    cs0: int = 0
+    result: dict = None
+
+
+def begin_idle(watched):
+    watched.t0 = time.monotonic()
+    watched.cpu0 = cpu_reading(watched.pid)
+    watched.cs0 = context_switches(watched.pid)
+
+
+def end_idle(watched, seconds):
+    elapsed = time.monotonic() - watched.t0
+    status = proc_status(watched.pid)
+    if status is None:
+        watched.result = None
+        return
+    watched.result = {
+        "cpu_ms_per_min": cpu_used(watched.cpu0, cpu_reading(watched.pid)) * 1000 * 60 / elapsed,
+        "wakeups_per_s": (context_switches(watched.pid) - watched.cs0) / elapsed,
+        "hwm_mib": status_kib(status, "VmHWM") / 1024,
+        "rss_mib": status_kib(status, "VmRSS") / 1024,
+        "elapsed": elapsed,
+    }
+
+
+def hide_at_top(session, bar_window):
+    """Drags the bar to the top edge and lets the pointer leave it: it docks
+    on the next enter and slides up on the leave. Returns the top it rests at."""
+    bar_window.drag(LABEL, (LABEL[0], LABEL[1] - bar_window.geometry().y + 10))
+    wait_until(lambda: bar_window.geometry().y < 50, timeout=20, what="the bar dragged near the top")
+    away = (640, 600)
+    harness.move_pointer(session, *away)
+    time.sleep(0.2)
+    harness.move_pointer(session, *bar_window.to_root(*LABEL))
+    wait_until(lambda: bar_window.geometry().y == 0, timeout=20, what="the bar docked at top 0")
+    harness.move_pointer(session, *away)
+    return wait_until(lambda: (lambda y: y if y <= RESTING_TOP else None)(bar_window.geometry().y),
+                      timeout=20, what="the bar hidden at the top edge")
+
+
+def tray_icon_window(session, bar):
+    """The bar's icon embedded in the tray host, or None."""
+    for window in harness.find_windows(session, pid=bar.pid):
+        with contextlib.suppress(LookupError):
+            area = window.geometry()
+            if area.width <= 64 and area.height <= 64 and window.toplevel() != window:
+                return window
+    return None
+
+
+def show_about(session, bar, bar_window):
+    """Puts the bar into the tray and opens the about window from the tray
+    menu's second item. Returns the about window."""
+    bar_window.click(*MINIMISE_BUTTON)
+    icon = wait_until(lambda: tray_icon_window(session, bar), timeout=20, what="the bar's tray icon")
+    area = icon.geometry()
+    harness.move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)
+    harness.mouse_down(session, 3)
+    harness.mouse_up(session, 3)
+    menu = wait_until(lambda: [w for w in harness.find_windows(session, pid=bar.pid)
+                               if w.geometry().height > 40 and w.geometry().width < 300
+                               and w.geometry().height < 200],
+                      timeout=20, what="the tray menu")[0]
+    rect = menu.geometry()
+    # Three items of equal height: the second is "关于岩舟".
+    harness.click(session, rect.x + rect.width // 2, rect.y + rect.height // 2)
+    return bar.wait_for_window(name=ABOUT_CAPTION, timeout=20)
+
+
+def bench_idle(programs, pairs, seconds):
+    """Memory and idle cost of `pairs` bars and bare Qt programs resting on
+    screen, and of `pairs` bars hidden at the top edge and `pairs` bars with
+    the about window open, all running at the same time, one display each."""
+    log(f"memory and idle cost: {pairs} of each scenario side by side, {seconds:g} s each")
+    watched = []
+    problems = []
+    with contextlib.ExitStack() as stack:
+        def session_with(**kwargs):
+            return stack.enter_context(desktop_session(**kwargs))
+
+        # Resting on screen, the bar next to the bare program (and the bare
+        # program with a label), started in turn.
+        for _ in range(pairs):
+            session = session_with()
+            cwd = logo_folder(session)
+            for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
+                                    ("label", programs.bare, ("--label",)),
+                                    ("timer", programs.bare, ("--timers", "1000")),
+                                    ("timers", programs.bare, ("--timers", "1000,50")),
+                                    ("timer+read", programs.bare, ("--timers", "1000", "--read", "logo1.bmp")),
+                                    ("timers+read", programs.bare,
+                                     ("--timers", "1000,50", "--read", "logo1.bmp"))):
+                app = run_app(session, exe, cwd=cwd, args=args)
+                w = Watched(kind, app.pid, time.monotonic())
+                w.app, w.session = app, session
+                watched.append(w)
+        for w in watched:
+            w.window = w.app.wait_for_window()
+            begin_idle(w)
+
+        for kind in ("hidden", "about"):
+            for _ in range(pairs):
+                try:
+                    session = session_with(tray=(kind == "about"))
+                    app = run_app(session, programs.bar, cwd=logo_folder(session))
+                    window = app.wait_for_window()
+                    if kind == "hidden":
+                        hide_at_top(session, window)
+                    else:
+                        show_about(session, app, window)
+                except (AssertionError, RuntimeError, LookupError, IndexError) as error:
+                    problems.append(f"{kind}: {error}".splitlines()[0])
+                    log(f"scenario {kind} not set up: {str(error).splitlines()[0]}")
+                    break
+                w = Watched(kind, app.pid, time.monotonic())
+                w.app, w.session = app, session
+                begin_idle(w)
+                watched.append(w)
+
+        for w in sorted(watched, key=lambda w: w.t0):
+            left = w.t0 + seconds - time.monotonic()
+            if left > 0:
+                time.sleep(left)
+            end_idle(w, seconds)
+        log("idle runs done, closing their sessions")
+
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "timer+read",
+                                                 "timers+read", "hidden", "about")
+              for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
+    for w in watched:
+        for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
+            series[(w.kind, key)].add(w.result[key] if w.result else None)
+    for kind in ("hidden", "about"):
+        for key in ("cpu_ms_per_min", "wakeups_per_s"):
+            if not series[(kind, key)].values and not series[(kind, key)].failed:
+                series[(kind, key)].failed = pairs
+    s = series
+    rows = [
+        Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], "bare Qt", s[("bare", "hwm_mib")]),
+        Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], "bare Qt",
+            s[("bare", "rss_mib")]),
+        Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], BARE_LABEL,
+            s[("label", "hwm_mib")], note="context", target=Target(ratio=1.08)),
+        Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], BARE_LABEL,
+            s[("label", "rss_mib")], note="context"),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], "bare Qt",
+            s[("bare", "cpu_ms_per_min")], digits=0),
+        Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
+            s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
+            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up",
+            target=Target(ratio=1.15)),
+        Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER_READING,
+            s[("timer+read", "cpu_ms_per_min")], digits=0,
+            note="context: the floor of a logo read whole every second"),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
+            s[("bare", "cpu_ms_per_min")], digits=0),
+        Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
+            s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
+            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups",
+            target=Target(ratio=1.15)),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS_READING,
+            s[("timers+read", "cpu_ms_per_min")], digits=0,
+            note="context: the floor of its wake-ups with the logo read whole"),
+        Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
+            s[("bare", "cpu_ms_per_min")], digits=0),
+        Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
+            s[("bare", "wakeups_per_s")], digits=2),
+    ]
+    return rows, problems
