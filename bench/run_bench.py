@@ -5,9 +5,9 @@
                                         [--runs N] [--idle-runs N] [--idle-seconds S]
                                         [--only SECTION ...]
 
-Sections (all by default): startup, idle (memory and idle cost), docked
-(a bar at rest at the top edge under openbox, KWin and mutter), click,
-address, growth. Each figure is the median of its runs with min and max;
+Sections (all by default): startup, instructions (to the first frame,
+under callgrind), idle (memory and idle cost), docked (a bar at rest at the
+top edge under openbox, KWin and mutter), click, quit, address, growth. Each figure is the median of its runs with min and max;
 ours and the reference run interleaved (ours, reference, ours, ...), and the
 ratio is ours' median over the reference's median. Nothing here fails on a
 figure: a measurement that cannot be taken is reported as such and the rest
@@ -32,12 +32,13 @@ from yzbench.click import bench_click
 from yzbench.docked import bench_docked_at_rest
 from yzbench.growth import bench_growth, bench_tray_growth
 from yzbench.idle import bench_idle
-from yzbench.startup import bench_startup
+from yzbench.quit import bench_quit
+from yzbench.startup import bench_instructions, bench_startup
 from yzbench.common import ROOT, Programs, log, machine_description
 from yzbench.figures import table
 
 
-SECTIONS = ("startup", "idle", "docked", "click", "address", "growth")
+SECTIONS = ("startup", "instructions", "idle", "docked", "click", "quit", "address", "growth")
 
 
 def main(argv):
@@ -91,7 +92,9 @@ def main(argv):
     section("startup", startup)
     section("idle", idle)
     section("docked", docked)
+    section("instructions", lambda: rows.extend(bench_instructions(programs, 2)))
     section("click", lambda: rows.extend(bench_click(programs, options.runs)))
+    section("quit", lambda: rows.extend(bench_quit(programs, 5)))
     section("address", lambda: rows.extend(bench_address(programs, 10)))
     section("growth", lambda: rows.extend(bench_growth(programs, 10)))
     section("tray growth", lambda: rows.extend(bench_tray_growth(programs, 3)))

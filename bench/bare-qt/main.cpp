@@ -5,6 +5,11 @@
 //   yz-bench-bare-qt --label           the window shows one line of Chinese
 //                                      text, as the bar does (the toolkit's
 //                                      font and text shaping cost)
+//   yz-bench-bare-qt --widgets         the kinds of widget the bar is made
+//                                      of, in its font: the label, a line
+//                                      edit, an editable combo box with
+//                                      eleven engine names and a menu of
+//                                      three items (not shown)
 //   yz-bench-bare-qt --launch ADDRESS  the window is one push button that
 //                                      starts "xdg-open ADDRESS" when clicked
 //                                      (the reference for click to launcher)
@@ -16,13 +21,23 @@
 //                                      interval given (what a Qt program
 //                                      pays to wake that often, the floor of
 //                                      the idle figures)
+//   yz-bench-bare-qt --alternate FILE1 FILE2
+//                                      a 97 x 113 picture that a 1 s timer
+//                                      loads from FILE1 and FILE2 in turn
+//                                      (what a shown window pays to change
+//                                      its picture every second)
 //   yz-bench-bare-qt --timers MS,... --read FILE
 //                                      the first timer reads FILE whole at
 //                                      each tick, with QFile (what a program
 //                                      pays to read a file that often)
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
@@ -44,6 +59,41 @@ void Spawn(const QString &address) {
   // Left unreaped: a few ended children are all a benchmark run leaves.
   pid_t child = 0;
   posix_spawnp(&child, program.constData(), nullptr, nullptr, argv.data(), environ);
+}
+
+void AddWidgetKinds(QWidget &window) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  window.setFont(font);
+  auto *label = new QLabel(QStringLiteral("岩舟搜索 百度"), &window);
+  label->setGeometry(8, 0, 200, 16);
+  auto *edit = new QLineEdit(&window);
+  edit->setGeometry(88, 20, 169, 21);
+  auto *engines = new QComboBox(&window);
+  engines->setEditable(true);
+  engines->addItems({QStringLiteral("百度"), QStringLiteral("google"), QStringLiteral("WiseUut"),
+                     QStringLiteral("新浪"), QStringLiteral("网易"), QStringLiteral("搜狐"),
+                     QStringLiteral("中文雅虎"), QStringLiteral("雅虎全球"),
+                     QStringLiteral("天网搜索"), QStringLiteral("alexa"), QStringLiteral("21CN")});
+  engines->setGeometry(8, 20, 73, 21);
+  auto *menu = new QMenu(&window);
+  menu->addAction(QStringLiteral("最小化"));
+  menu->addAction(QStringLiteral("关于岩舟"));
+  menu->addAction(QStringLiteral("退出程序"));
+  edit->setFocus();
+}
+
+void AlternatePictures(QWidget &window, const QStringList &files) {
+  window.resize(234, 167);
+  auto *picture = new QLabel(&window);
+  picture->setScaledContents(true);
+  picture->setGeometry(0, 0, 97, 113);
+  auto *timer = new QTimer(&window);
+  QObject::connect(timer, &QTimer::timeout, [picture, files, next = 0]() mutable {
+    picture->setPixmap(QPixmap(files.at(next)));
+    next = (next + 1) % static_cast<int>(files.size());
+  });
+  timer->start(1000);
 }
 
 void ReadWhole(const QString &fileName) {
@@ -77,6 +127,10 @@ int main(int argc, char *argv[]) {
     auto *label = new QLabel(QStringLiteral("岩舟搜索 百度"), &window);
     label->setGeometry(8, 16, 334, 20);
   }
+  if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--alternate"))
+    AlternatePictures(window, arguments.mid(2));
+  if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--widgets"))
+    AddWidgetKinds(window);
   if ((arguments.size() == 3 || arguments.size() == 5) && arguments.at(1) == QLatin1String("--timers")) {
     QString reading = arguments.size() == 5 && arguments.at(3) == QLatin1String("--read") ? arguments.at(4)
                                                                                             : QString();

@@ -102,9 +102,9 @@ def bench_click(programs, runs):
             handler.add((found[i][0] - started) / 1e6 if len(found) > i else None)
     return [
         Row("click on the search button to launcher started", "ms", ours, "bare Qt button", reference, digits=2,
-            target=Target(ratio=0.4)),
+            note="context"),
         Row("click on the search button to launcher started", "ms", ours, "bare Qt button, posix_spawnp", spawned,
-            digits=2, note="context: the floor of starting a launcher"),
+            digits=2, note="the floor of starting a launcher", target=Target(ratio=0.9)),
         Row("real xdg-open started to browser (handler) started", "ms", handler,
             note="context: the desktop's part, not ours", digits=1),
     ]

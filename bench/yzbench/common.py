@@ -136,6 +136,8 @@ def machine_description(build):
 
 
 BARE_LABEL = "bare Qt + Chinese label"
+BARE_WIDGETS = "bare Qt with the bar's widget kinds"
+BARE_ALTERNATE = "bare Qt + 97 × 113 picture loaded from logo1.bmp and logo2.bmp in turn each second"
 BARE_TIMER = "bare Qt + empty 1 s timer"
 BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"
 BARE_TIMER_READING = "bare Qt + 1 s timer reading logo1.bmp whole"

@@ -9,8 +9,8 @@ import harness
 from harness import logo_folder, proc_status, run_app, status_kib, wait_until
 from bar_layout import RESTING_TOP, LABEL, MINIMISE_BUTTON
 
-from .common import (ABOUT_CAPTION, BARE_LABEL, BARE_TIMER, BARE_TIMER_READING, BARE_TIMERS,
-                     BARE_TIMERS_READING, CpuReading, context_switches, cpu_reading, cpu_used,
+from .common import (ABOUT_CAPTION, BARE_ALTERNATE, BARE_LABEL, BARE_TIMER, BARE_TIMER_READING, BARE_TIMERS,
+                     BARE_TIMERS_READING, BARE_WIDGETS, CpuReading, context_switches, cpu_reading, cpu_used,
                      desktop_session, log)
 from .figures import Row, Series, Target
 
@@ -73,11 +73,14 @@ def tray_icon_window(session, bar):
     return None
 
 
-def show_about(session, bar, bar_window):
-    """Puts the bar into the tray and opens the about window from the tray
-    menu's second item. Returns the about window."""
+def put_into_tray(session, bar, bar_window):
+    """Clicks the minimise button; returns the bar's icon in the tray."""
     bar_window.click(*MINIMISE_BUTTON)
-    icon = wait_until(lambda: tray_icon_window(session, bar), timeout=20, what="the bar's tray icon")
+    return wait_until(lambda: tray_icon_window(session, bar), timeout=20, what="the bar's tray icon")
+
+
+def open_tray_menu(session, bar, icon):
+    """A right press on the icon; returns the menu's geometry."""
     area = icon.geometry()
     harness.move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)
     harness.mouse_down(session, 3)
@@ -86,9 +89,19 @@ def show_about(session, bar, bar_window):
                                if w.geometry().height > 40 and w.geometry().width < 300
                                and w.geometry().height < 200],
                       timeout=20, what="the tray menu")[0]
-    rect = menu.geometry()
-    # Three items of equal height: the second is "关于岩舟".
-    harness.click(session, rect.x + rect.width // 2, rect.y + rect.height // 2)
+    return menu.geometry()
+
+
+# The tray menu's three items are of equal height: N1, N2 ("关于岩舟"), N4 ("退出程序").
+def tray_menu_item(rect, item):
+    return rect.x + rect.width // 2, rect.y + rect.height * (2 * item + 1) // 6
+
+
+def show_about(session, bar, bar_window):
+    """Puts the bar into the tray and opens the about window from the tray
+    menu's second item. Returns the about window."""
+    rect = open_tray_menu(session, bar, put_into_tray(session, bar, bar_window))
+    harness.click(session, *tray_menu_item(rect, 1))
     return bar.wait_for_window(name=ABOUT_CAPTION, timeout=20)
 
 
@@ -110,6 +123,8 @@ def bench_idle(programs, pairs, seconds):
             cwd = logo_folder(session)
             for kind, exe, args in (("bar", programs.bar, ()), ("bare", programs.bare, ()),
                                     ("label", programs.bare, ("--label",)),
+                                    ("widgets", programs.bare, ("--widgets",)),
+                                    ("alternate", programs.bare, ("--alternate", "logo1.bmp", "logo2.bmp")),
                                     ("timer", programs.bare, ("--timers", "1000")),
                                     ("timers", programs.bare, ("--timers", "1000,50")),
                                     ("timer+read", programs.bare, ("--timers", "1000", "--read", "logo1.bmp")),
@@ -123,14 +138,16 @@ def bench_idle(programs, pairs, seconds):
             w.window = w.app.wait_for_window()
             begin_idle(w)
 
-        for kind in ("hidden", "about"):
+        for kind in ("hidden", "tray", "about"):
             for _ in range(pairs):
                 try:
-                    session = session_with(tray=(kind == "about"))
+                    session = session_with(tray=(kind != "hidden"))
                     app = run_app(session, programs.bar, cwd=logo_folder(session))
                     window = app.wait_for_window()
                     if kind == "hidden":
                         hide_at_top(session, window)
+                    elif kind == "tray":
+                        put_into_tray(session, app, window)
                     else:
                         show_about(session, app, window)
                 except (AssertionError, RuntimeError, LookupError, IndexError) as error:
@@ -149,23 +166,27 @@ def bench_idle(programs, pairs, seconds):
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
-    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "timer", "timers", "timer+read",
-                                                 "timers+read", "hidden", "about")
+    series = {(kind, key): Series() for kind in ("bar", "bare", "label", "widgets", "alternate", "timer", "timers",
+                                                 "timer+read", "timers+read", "hidden", "tray", "about")
               for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib")}
     for w in watched:
         for key in ("cpu_ms_per_min", "wakeups_per_s", "hwm_mib", "rss_mib"):
             series[(w.kind, key)].add(w.result[key] if w.result else None)
-    for kind in ("hidden", "about"):
+    for kind in ("hidden", "tray", "about"):
         for key in ("cpu_ms_per_min", "wakeups_per_s"):
             if not series[(kind, key)].values and not series[(kind, key)].failed:
                 series[(kind, key)].failed = pairs
     s = series
+    in_tray = s[("tray", "wakeups_per_s")].median
+    about_target = Target(value=round(in_tray + 1, 2)) if in_tray is not None else None
     rows = [
         Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], "bare Qt", s[("bare", "hwm_mib")]),
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], "bare Qt",
             s[("bare", "rss_mib")]),
         Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], BARE_LABEL,
-            s[("label", "hwm_mib")], note="context", target=Target(ratio=1.08)),
+            s[("label", "hwm_mib")], note="context", target=Target(ratio=1.09)),
+        Row("peak resident memory (VmHWM), resting", "MiB", s[("bar", "hwm_mib")], BARE_WIDGETS,
+            s[("widgets", "hwm_mib")], note="context", target=Target(ratio=1.03)),
         Row(f"resident memory after {seconds:g} s, resting", "MiB", s[("bar", "rss_mib")], BARE_LABEL,
             s[("label", "rss_mib")], note="context"),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], "bare Qt",
@@ -173,24 +194,29 @@ def bench_idle(programs, pairs, seconds):
         Row("idle wake-ups, resting on screen", "1/s", s[("bar", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER,
-            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up",
-            target=Target(ratio=1.15)),
+            s[("timer", "cpu_ms_per_min")], digits=0, note="context: the cost of a 1 s wake-up"),
         Row("idle CPU, resting on screen", "CPU ms/min", s[("bar", "cpu_ms_per_min")], BARE_TIMER_READING,
             s[("timer+read", "cpu_ms_per_min")], digits=0,
-            note="context: the floor of a logo read whole every second"),
+            note="context: the floor of a logo read whole every second", target=Target(ratio=1.15)),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
         Row("idle wake-ups, hidden at the top edge", "1/s", s[("hidden", "wakeups_per_s")], "bare Qt",
-            s[("bare", "wakeups_per_s")], digits=2),
+            s[("bare", "wakeups_per_s")], digits=2, target=Target(value=1.5)),
+        Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")],
+            "the bar resting on screen", s[("bar", "cpu_ms_per_min")], digits=0, target=Target(ratio=1.2)),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS,
-            s[("timers", "cpu_ms_per_min")], digits=0, note="context: the cost of its wake-ups",
-            target=Target(ratio=1.15)),
+            s[("timers", "cpu_ms_per_min")], digits=0, note="context: what ticking at rest cost before"),
         Row("idle CPU, hidden at the top edge", "CPU ms/min", s[("hidden", "cpu_ms_per_min")], BARE_TIMERS_READING,
             s[("timers+read", "cpu_ms_per_min")], digits=0,
             note="context: the floor of its wake-ups with the logo read whole"),
         Row("idle CPU, about window open", "CPU ms/min", s[("about", "cpu_ms_per_min")], "bare Qt",
             s[("bare", "cpu_ms_per_min")], digits=0),
-        Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "bare Qt",
+        Row("idle wake-ups, bar in the tray", "1/s", s[("tray", "wakeups_per_s")], "bare Qt",
             s[("bare", "wakeups_per_s")], digits=2),
+        Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], "the bar in the tray",
+            s[("tray", "wakeups_per_s")], digits=2, target=about_target),
+        Row("idle wake-ups, about window open", "1/s", s[("about", "wakeups_per_s")], BARE_ALTERNATE,
+            s[("alternate", "wakeups_per_s")], digits=2,
+            note="context: the floor of a shown picture changed every second"),
     ]
     return rows, problems

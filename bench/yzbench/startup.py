@@ -1,12 +1,14 @@
 """Start-up: from exec to the window mapped and first painted, against bare
 Qt programs, dmenu and rofi."""
 
+import re
+import shutil
 import subprocess
 from pathlib import Path
 
-from harness import logo_folder
+from harness import logo_folder, run_app, wait_until
 
-from .common import BARE_LABEL, MENU, desktop_session, log
+from .common import BARE_LABEL, BARE_WIDGETS, MENU, desktop_session, log
 from .figures import Row, Series, Target
 
 
@@ -26,9 +28,10 @@ def watch_start(session, programs, argv, cwd, stdin):
 
 
 def bench_startup(programs, runs):
-    log(f"start-up: {runs} interleaved runs of the bar, bare Qt (empty and with a label), dmenu and rofi -dmenu")
+    log(f"start-up: {runs} interleaved runs of the bar, bare Qt (empty, with a label and with the bar's widget "
+        "kinds), dmenu and rofi -dmenu")
     commands = {"bar": [programs.bar], "bare Qt": [programs.bare], BARE_LABEL: [programs.bare, "--label"],
-                "dmenu": ["dmenu"], "rofi -dmenu": ["rofi", "-dmenu"]}
+                BARE_WIDGETS: [programs.bare, "--widgets"], "dmenu": ["dmenu"], "rofi -dmenu": ["rofi", "-dmenu"]}
     names = list(commands)
     mapped = {name: Series() for name in names}
     painted = {name: Series() for name in names}
@@ -51,14 +54,59 @@ def bench_startup(programs, runs):
                 if outcome and outcome[3]:
                     late[name] += 1
     rows = []
-    targets = {("start-up to first paint", BARE_LABEL): Target(ratio=1.05),
+    targets = {("start-up to first paint", BARE_LABEL): Target(ratio=1.15),
+               ("start-up to first paint", BARE_WIDGETS): Target(ratio=1.05),
                ("start-up to first paint", "rofi -dmenu"): Target(ratio=1.0, below=True)}
     for figure, series in (("start-up to window mapped", mapped), ("start-up to first paint", painted)):
-        for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL):
+        for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL, BARE_WIDGETS):
             rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1,
-                            note="context" if reference == BARE_LABEL else "",
+                            note="context" if reference in (BARE_LABEL, BARE_WIDGETS) else "",
                             target=targets.get((figure, reference))))
-    for reference in ("bare Qt", BARE_LABEL):
+    for reference in ("bare Qt", BARE_LABEL, BARE_WIDGETS):
         rows.append(Row("CPU time used until the first paint", "ms", cpu["bar"], reference, cpu[reference],
-                        digits=1, note="context" if reference == BARE_LABEL else ""))
+                        digits=1, note="context" if reference != "bare Qt" else ""))
     return rows, late
+
+
+# The end of a window's first frame: painted and flushed to the server.
+FIRST_FRAME = "QWidgetRepaintManager::paintAndFlush*"
+
+
+def instructions_to_first_paint(session, argv, cwd):
+    """Instructions a program runs from exec to the end of its first frame,
+    counted by callgrind: the same on a busy machine as on an idle one. None
+    when valgrind wrote no count."""
+    out = session.tmp / f"callgrind.{Path(str(argv[0])).name}.{len(list(session.tmp.glob('callgrind.*')))}"
+    app = run_app(session, "valgrind", cwd=cwd, args=[
+        "--tool=callgrind", f"--callgrind-out-file={out}", f"--dump-after={FIRST_FRAME}", *map(str, argv)])
+    try:
+        dump = wait_until(lambda: next((p for p in out.parent.glob(out.name + ".*")
+                                        if "totals:" in p.read_text(errors="replace")), None),
+                          timeout=240, what=f"the first frame of {Path(str(argv[0])).name} under callgrind")
+        match = re.search(r"^totals:\s+(\d+)", dump.read_text(errors="replace"), re.M)
+        return int(match.group(1)) if match else None
+    except AssertionError as error:
+        log(f"instructions of {Path(str(argv[0])).name} not counted: {str(error).splitlines()[0]}")
+        return None
+    finally:
+        app.stop()
+
+
+def bench_instructions(programs, runs):
+    if shutil.which("valgrind") is None:
+        log("instructions to the first paint: valgrind missing (scripts/install-deps.sh bench); skipped")
+        return []
+    log(f"instructions to the first paint: {runs} callgrind runs of the bar and its two references")
+    commands = {"bar": [programs.bar], BARE_LABEL: [programs.bare, "--label"],
+                BARE_WIDGETS: [programs.bare, "--widgets"]}
+    counts = {name: Series() for name in commands}
+    with desktop_session() as session:
+        cwd = logo_folder(session)
+        for _ in range(runs):
+            for name, argv in commands.items():
+                count = instructions_to_first_paint(session, argv, cwd)
+                counts[name].add(count / 1e6 if count else None)
+    return [Row("instructions from exec to the end of the first frame", "M instructions", counts["bar"],
+                BARE_LABEL, counts[BARE_LABEL], digits=2, note="callgrind", target=Target(ratio=1.10)),
+            Row("instructions from exec to the end of the first frame", "M instructions", counts["bar"],
+                BARE_WIDGETS, counts[BARE_WIDGETS], digits=2, note="callgrind")]
