@@ -43,11 +43,18 @@ QString WhyNotPrivate(const QString &path) {
   return {};
 }
 
-RuntimeFolder PrivateRuntimeFolder(qsizetype longestPath) {
+RuntimeFolder UsersRuntimeFolder(qsizetype longestPath) {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && FitsIn(runtime, longestPath) && WhyNotPrivate(runtime).isEmpty())
-    return {runtime, {}};
+  if (runtime.isEmpty())
+    return {{}, QStringLiteral("XDG_RUNTIME_DIR is not set")};
+  if (!FitsIn(runtime, longestPath))
+    return {{}, QStringLiteral("%1 is too long for a socket's path").arg(runtime)};
+  if (QString problem = WhyNotPrivate(runtime); !problem.isEmpty())
+    return {{}, problem};
+  return {runtime, {}};
+}
 
+RuntimeFolder FallbackRuntimeFolder(qsizetype longestPath) {
   const QString fallback = FallbackFolder(longestPath);
   const QByteArray fallbackName = QFile::encodeName(fallback);
   if (mkdir(fallbackName.constData(), S_IRWXU) == 0)
@@ -57,6 +64,11 @@ RuntimeFolder PrivateRuntimeFolder(qsizetype longestPath) {
   if (QString problem = WhyNotPrivate(fallback); !problem.isEmpty())
     return {{}, problem};
   return {fallback, {}};
+}
+
+RuntimeFolder PrivateRuntimeFolder(qsizetype longestPath) {
+  RuntimeFolder runtime = UsersRuntimeFolder(longestPath);
+  return runtime.path.isEmpty() ? FallbackRuntimeFolder(longestPath) : runtime;
 }
 
 } // namespace app

@@ -17,11 +17,16 @@ struct RuntimeFolder {
 QString WhyNotPrivate(const QString &path);
 
 // The user's runtime folder (XDG_RUNTIME_DIR) when it is private and its
-// path at most longestPath bytes long. Otherwise this program's own
-// fallback, yanzhou-search-<uid> in the temporary folder (in /tmp when the
-// temporary folder's path is too long), made with mode 0700 when missing
-// and checked the same way before use: a folder someone else made there
-// first, or one open to others, is not used.
+// path at most longestPath bytes long.
+RuntimeFolder UsersRuntimeFolder(qsizetype longestPath);
+
+// This program's own folder, yanzhou-search-<uid> in the temporary folder
+// (in /tmp when the temporary folder's path is too long), made with mode
+// 0700 when missing and checked the same way before use: a folder someone
+// else made there first, or one open to others, is not used.
+RuntimeFolder FallbackRuntimeFolder(qsizetype longestPath);
+
+// The user's runtime folder when it will do, else the fallback.
 RuntimeFolder PrivateRuntimeFolder(qsizetype longestPath);
 
 } // namespace app

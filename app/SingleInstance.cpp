@@ -31,6 +31,34 @@ bool IsSocket(const QString &path) {
   return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+// Something that is not a socket, such as a folder, at path: not ours to
+// remove, and no socket can be bound there.
+bool SomethingElseAt(const QString &path) {
+  struct stat status {};
+  return lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISSOCK(status.st_mode);
+}
+
+// Where the socket `name` goes: in the user's runtime folder, or in the
+// fallback when the runtime folder will not do or something else sits at
+// the socket's place there. Every start picks the same way, so a later
+// start knocks where the first one listens.
+RuntimeFolder SocketFolder(const QString &name) {
+  const qsizetype longestFolder = kLongestSocketPath - 1 - name.size();
+  const RuntimeFolder runtime = UsersRuntimeFolder(longestFolder);
+  if (runtime.path.isEmpty())
+    return FallbackRuntimeFolder(longestFolder);
+  const QString inRuntime = QDir(runtime.path).filePath(name);
+  if (!SomethingElseAt(inRuntime))
+    return runtime;
+  const RuntimeFolder fallback = FallbackRuntimeFolder(longestFolder);
+  if (fallback.path.isEmpty())
+    return {{}, QStringLiteral("%1 is in the way, and %2").arg(inRuntime, fallback.problem)};
+  const QString inFallback = QDir(fallback.path).filePath(name);
+  if (SomethingElseAt(inFallback))
+    return {{}, QStringLiteral("%1 and %2 are in the way").arg(inRuntime, inFallback)};
+  return fallback;
+}
+
 bool IsSafeInSocketName(QChar c) {
   return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
          (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
@@ -68,7 +96,7 @@ QString SingleInstance::SocketName(const QString &display) {
 
 SingleInstance::SingleInstance(const QString &display) {
   const QString name = SocketName(display);
-  const RuntimeFolder folder = PrivateRuntimeFolder(kLongestSocketPath - 1 - name.size());
+  const RuntimeFolder folder = SocketFolder(name);
   if (folder.path.isEmpty()) {
     Unguarded(folder.problem);
     return;

@@ -12,14 +12,15 @@
 namespace app {
 
 // One bar per user and display. The first start listens on a local socket in
-// a folder only this user can reach (see PrivateRuntimeFolder), named after
-// the display; a later start finds it there, asks that bar to come back on
-// screen and leaves. A socket left by a bar that crashed answers no one and
-// is replaced; one that a live bar answers on never is.
+// a folder only this user can reach (the user's runtime folder, or the
+// fallback when that will not do or holds something other than a socket at
+// the socket's place), named after the display; a later start finds it
+// there, asks that bar to come back on screen and leaves. A socket left by
+// a bar that crashed answers no one and is replaced; one that a live bar
+// answers on never is.
 //
-// When there is no such folder, or something other than a socket is in the
-// way, the start says so on stderr and goes on unguarded: one bar still
-// starts.
+// When neither folder will do, the start says so on stderr and goes on
+// unguarded: one bar still starts.
 class SingleInstance : public QObject {
 public:
   // display: the X display the bar runs on (DISPLAY).

@@ -104,14 +104,28 @@ class GuardTest(TrayTestCase):
         spellings = [f":{number}", f":0{number}", f"unix/:{number}"]
         self.three_starts_make_one_bar(session, [dict(env, DISPLAY=spelt) for spelt in spellings])
 
-    def test_a_folder_at_the_socket_path_is_left_and_the_bar_starts(self):
+    def test_a_folder_at_the_socket_path_sends_the_socket_to_the_fallback(self):
         session, env = self.session_with_folders()
-        in_the_way = session.runtime_dir / f"yanzhou-search-_{session.display.lstrip(':')}"
+        name = f"yanzhou-search-_{session.display.lstrip(':')}"
+        in_the_way = session.runtime_dir / name
         in_the_way.mkdir()
+        self.three_starts_make_one_bar(session, [env] * 3)
+        self.assertTrue(in_the_way.is_dir())
+        fallback = session.tmp / "tmp" / f"yanzhou-search-{os.getuid()}"
+        self.assertTrue((fallback / name).is_socket())
+
+    def test_folders_at_both_socket_paths_are_left_and_the_bar_starts(self):
+        session, env = self.session_with_folders()
+        name = f"yanzhou-search-_{session.display.lstrip(':')}"
+        fallback = session.tmp / "tmp" / f"yanzhou-search-{os.getuid()}"
+        fallback.mkdir(mode=0o700)
+        for folder in (session.runtime_dir, fallback):
+            (folder / name).mkdir()
         bar = run_bar(session, extra_env=env)
         bar.wait_for_window(name=BAR_TITLE)
-        bar.wait_for_output(NOT_ONE_BAR + ".* is in the way")
-        self.assertTrue(in_the_way.is_dir())
+        bar.wait_for_output(NOT_ONE_BAR + ".* are in the way")
+        self.assertTrue((session.runtime_dir / name).is_dir())
+        self.assertTrue((fallback / name).is_dir())
 
     def test_a_fallback_folder_someone_else_made_is_not_used(self):
         session, env = self.session_with_folders()

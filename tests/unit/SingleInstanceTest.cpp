@@ -241,7 +241,39 @@ private slots:
     QVERIFY(later.waitForConnected(2000));
   }
 
-  // A folder where the socket should be is not ours to remove.
+  // Something at the socket's place in the runtime folder: every start
+  // uses the fallback instead, and what was there stays.
+  void somethingElseAtTheRuntimeSocketPathSendsEveryStartToTheFallback() {
+    const QString inTheWay = Runtime() + QStringLiteral("/yanzhou-search-_50");
+    QVERIFY(QDir().mkdir(inTheWay));
+    int comeBacks = 0;
+    app::SingleInstance first(QStringLiteral(":50"));
+    QCOMPARE(first.SocketPath(), Fallback() + QStringLiteral("/yanzhou-search-_50"));
+    QVERIFY(first.Listen([&comeBacks] { ++comeBacks; }));
+    app::SingleInstance later(QStringLiteral(":50"));
+    QCOMPARE(later.SocketPath(), first.SocketPath());
+    QVERIFY(later.AskRunningBarToComeBack());
+    QTRY_COMPARE(comeBacks, 1);
+    QVERIFY(QFileInfo(inTheWay).isDir());
+  }
+
+  void somethingElseAtBothSocketPathsLeavesTheStartUnguarded() {
+    QVERIFY(QDir().mkdir(Runtime() + QStringLiteral("/yanzhou-search-_50")));
+    QVERIFY(MakeFolder(Fallback(), 0700));
+    QVERIFY(QDir().mkdir(Fallback() + QStringLiteral("/yanzhou-search-_50")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^not kept to one bar per display: ") +
+                                            QRegularExpression::escape(Runtime()) +
+                                            QStringLiteral(".* and ") +
+                                            QRegularExpression::escape(Fallback()) +
+                                            QStringLiteral(".* are in the way")));
+    app::SingleInstance instance(QStringLiteral(":50"));
+    QCOMPARE(instance.SocketPath(), QString());
+    QVERIFY(instance.Listen([] {}));
+  }
+
+  // A folder that appears where the socket should be while the start is on
+  // its way to listen is not ours to remove.
   void somethingElseAtTheSocketPathIsLeftAndTheStartGoesOn() {
     app::SingleInstance instance(QStringLiteral(":50"));
     QVERIFY(QDir().mkdir(instance.SocketPath()));
