@@ -74,13 +74,16 @@ bool LocalServer::Listen(const QString &path) {
 }
 
 void LocalServer::Accept() {
+  bool knocked = false;
   for (;;) {
     const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0)
-      return; // none left (EAGAIN), or out of descriptors: tried again on the next knock
+      break; // none left (EAGAIN), or out of descriptors: tried again on the next knock
     ::close(connection);
-    emit Knocked();
+    knocked = true;
   }
+  if (knocked)
+    emit Knocked();
 }
 
 bool KnockAndWaitForAnswer(const QString &path, int waitMs) {

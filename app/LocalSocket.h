@@ -25,7 +25,7 @@ public:
 
 signals:
   // Someone connected; the connection has been closed again, which is the
-  // answer.
+  // answer. Connections that wait together make one signal.
   void Knocked();
 
 private:

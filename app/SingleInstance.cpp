@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 
 #include <cstdlib>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,10 +107,26 @@ SingleInstance::SingleInstance(const QString &display) {
   startLock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
   if (!startLock_->tryLock(kStartLockWaitMs))
     startLock_.reset();
-  connect(&server_, &LocalServer::Knocked, this, [this] {
-    if (comeBack_)
-      comeBack_();
+  comeBackQuiet_.setSingleShot(true);
+  comeBackQuiet_.setInterval(kComeBackQuietMs);
+  connect(&server_, &LocalServer::Knocked, this, &SingleInstance::Knocked);
+  connect(&comeBackQuiet_, &QTimer::timeout, this, [this] {
+    if (std::exchange(knockedWhileQuiet_, false))
+      ComeBack();
   });
+}
+
+void SingleInstance::Knocked() {
+  if (comeBackQuiet_.isActive())
+    knockedWhileQuiet_ = true;
+  else
+    ComeBack();
+}
+
+void SingleInstance::ComeBack() {
+  comeBackQuiet_.start();
+  if (comeBack_)
+    comeBack_();
 }
 
 SingleInstance::~SingleInstance() = default;

@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,11 @@ namespace app {
 // there, asks that bar to come back on screen and leaves. A socket left by
 // a bar that crashed answers no one and is replaced; one that a live bar
 // answers on never is.
+//
+// Knocks are answered at once, but the bar comes back at most once every
+// kComeBackQuietMs: knocks in between make one more come-back when the
+// time is up, so that a burst of them costs the window manager no more than
+// a start or two.
 //
 // When neither folder will do, the start says so on stderr and goes on
 // unguarded: one bar still starts.
@@ -49,14 +55,19 @@ public:
   // that the name is at most kLongestSocketName bytes.
   static QString SocketName(const QString &display);
   static constexpr qsizetype kLongestSocketName = 40;
+  static constexpr int kComeBackQuietMs = 500;
 
 private:
   void Unguarded(const QString &why);
+  void Knocked();
+  void ComeBack();
 
   QString socketPath_;
   std::unique_ptr<QLockFile> startLock_;
   LocalServer server_;
   std::function<void()> comeBack_;
+  QTimer comeBackQuiet_;
+  bool knockedWhileQuiet_ = false;
 };
 
 } // namespace app

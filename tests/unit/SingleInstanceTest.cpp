@@ -2,9 +2,12 @@
 // place is taken. Each case runs in a temporary folder standing in for the
 // user's runtime and temporary folders.
 #include "app/SingleInstance.h"
+#include "app/LocalSocket.h"
 #include "app/RuntimeFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <sys/socket.h>
@@ -270,6 +276,42 @@ private slots:
     app::SingleInstance instance(QStringLiteral(":50"));
     QCOMPARE(instance.SocketPath(), QString());
     QVERIFY(instance.Listen([] {}));
+  }
+
+  // A program that connects in a loop: every knock is answered, but the
+  // bar comes back only about once per quiet time, and once more after the
+  // last knock.
+  void aBurstOfKnocksBringsTheBarBackAFewTimesNotOncePerKnock() {
+    using Clock = std::chrono::steady_clock;
+    app::SingleInstance instance(QStringLiteral(":50"));
+    int comeBacks = 0;
+    Clock::time_point lastComeBack;
+    QVERIFY(instance.Listen([&] {
+      ++comeBacks;
+      lastComeBack = Clock::now();
+    }));
+
+    constexpr int kKnocks = 2000;
+    std::atomic<int> answered = 0;
+    std::atomic<Clock::time_point> lastKnockStarted;
+    QEventLoop burstOver;
+    QElapsedTimer burst;
+    burst.start();
+    std::thread knocker([&] {
+      for (int i = 0; i < kKnocks; ++i) {
+        lastKnockStarted = Clock::now();
+        answered += app::KnockAndWaitForAnswer(instance.SocketPath(), 5000) ? 1 : 0;
+      }
+      QMetaObject::invokeMethod(&burstOver, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    burstOver.exec();
+    knocker.join();
+    const qint64 burstMs = burst.elapsed();
+
+    QCOMPARE(answered.load(), kKnocks);
+    QTRY_VERIFY(lastComeBack > lastKnockStarted.load());
+    QVERIFY2(comeBacks <= burstMs / app::SingleInstance::kComeBackQuietMs + 2,
+             qPrintable(QStringLiteral("%1 come-backs in %2 ms").arg(comeBacks).arg(burstMs)));
   }
 
   // A folder that appears where the socket should be while the start is on
