@@ -76,6 +76,8 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "%s: %s\n", kNeedsDesktop, choice.problem->c_str());
     return 1;
   }
+  if (choice.note)
+    std::fprintf(stderr, "yanzhou-search: %s\n", choice.note->c_str());
   std::vector<std::string> arguments(argv, argv + argc);
   arguments.insert(arguments.end(), choice.extraArguments.begin(), choice.extraArguments.end());
   std::vector<char *> argumentPointers;
