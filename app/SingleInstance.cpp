@@ -10,10 +10,10 @@
 #include <QScopeGuard>
 
 #include <cstdlib>
-#include <utility>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace app {
@@ -55,6 +55,8 @@ RuntimeFolder SocketFolder(const QString &name) {
   if (fallback.path.isEmpty())
     return {{}, QStringLiteral("%1 is in the way, and %2").arg(inRuntime, fallback.problem)};
   const QString inFallback = QDir(fallback.path).filePath(name);
+  if (inFallback == inRuntime)
+    return {{}, QStringLiteral("%1 is in the way").arg(inRuntime)};
   if (SomethingElseAt(inFallback))
     return {{}, QStringLiteral("%1 and %2 are in the way").arg(inRuntime, inFallback)};
   return fallback;
@@ -68,6 +70,17 @@ bool IsSafeInSocketName(QChar c) {
 }
 
 } // namespace
+
+void SingleInstance::KeepToolkitOutOfUnusableRuntimeFolder() {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty() || WhyNotPrivate(runtime).isEmpty())
+    return;
+  const RuntimeFolder fallback = FallbackRuntimeFolder(kLongestSocketPath - 1 - kLongestSocketName);
+  if (fallback.path.isEmpty())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fallback.path));
+}
 
 QString SingleInstance::DisplayKey(const QString &display) {
   char *host = nullptr;

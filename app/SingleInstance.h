@@ -29,6 +29,13 @@ namespace app {
 // unguarded: one bar still starts.
 class SingleInstance : public QObject {
 public:
+  // The toolkit makes the folder XDG_RUNTIME_DIR names when it is missing,
+  // in the working folder when the name is relative. When the variable
+  // names no private folder of this user's, this process's copy of it names
+  // the fallback instead (unset when there is none); programs the bar starts
+  // still get the user's value. Call before the application object is made.
+  static void KeepToolkitOutOfUnusableRuntimeFolder();
+
   // display: the X display the bar runs on (DISPLAY).
   explicit SingleInstance(const QString &display);
   ~SingleInstance() override;

@@ -87,6 +87,7 @@ int main(int argc, char *argv[]) {
   argumentPointers.push_back(nullptr);
   int argumentCount = static_cast<int>(arguments.size());
 
+  app::SingleInstance::KeepToolkitOutOfUnusableRuntimeFolder();
   const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessage);
   vcl::TApplication application(argumentCount, argumentPointers.data());
   qInstallMessageHandler(previous);

@@ -12,6 +12,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +193,40 @@ private slots:
     QVERIFY(QFileInfo(instance.SocketPath()).exists());
     if (runtime.size() > 80)
       QDir(QFile::decodeName(runtime)).removeRecursively();
+  }
+
+  // The toolkit would make a missing runtime folder, a relative one in the
+  // working folder: it is given the fallback instead, and nothing appears
+  // where the variable pointed.
+  void anUnusableRuntimeFolderIsNotMadeByTheToolkit_data() {
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<QByteArray>("toolkitUses");
+    const QByteArray fallback = QFile::encodeName(Fallback());
+    QTest::newRow("relative") << QByteArray("runtime-here") << fallback;
+    QTest::newRow("missing") << QFile::encodeName(folder.filePath(QStringLiteral("gone")))
+                             << fallback;
+    QTest::newRow("private") << QFile::encodeName(Runtime()) << QFile::encodeName(Runtime());
+  }
+
+  void anUnusableRuntimeFolderIsNotMadeByTheToolkit() {
+    QFETCH(QByteArray, runtime);
+    QFETCH(QByteArray, toolkitUses);
+    const QString working = folder.filePath(QStringLiteral("working"));
+    QVERIFY(MakeFolder(working, 0700));
+    const QString previous = QDir::currentPath();
+    const auto back = qScopeGuard([&] {
+      QDir::setCurrent(previous);
+      QDir(working).removeRecursively();
+    });
+    QVERIFY(QDir::setCurrent(working));
+    qputenv("XDG_RUNTIME_DIR", runtime);
+
+    app::SingleInstance::KeepToolkitOutOfUnusableRuntimeFolder();
+    const QString toolkits = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), toolkitUses);
+    QCOMPARE(QFile::encodeName(toolkits), toolkitUses);
+    QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("gone"))));
   }
 
   // Someone made the fallback folder first: it is not used, the start says
