@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace app {
@@ -36,6 +37,15 @@ void SettleIntoDesktop() {
   const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (bus == nullptr || *bus == '\0')
     setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
+}
+
+std::optional<std::string> TooFewOpenFiles(long least) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(least))
+    return std::nullopt;
+  return "only " + std::to_string(limit.rlim_cur) +
+         " files may be open at once (ulimit -n); the bar needs at least " + std::to_string(least);
 }
 
 } // namespace app

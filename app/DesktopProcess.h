@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace app {
 
 // Standard input, output or error that the program was started without
@@ -21,6 +24,17 @@ void OpenClosedStandardStreams();
 //   desktop bus to talk to then, so this process is told that the session
 //   bus is disabled; the tray falls back to the X11 protocol.
 void SettleIntoDesktop();
+
+// The fewest open files the bar is started with: it holds about a dozen at
+// rest (the display connection, the toolkit's event queues, the icon cache),
+// and more while it runs (the logo files, up to 16 watched launchers, the
+// tray's bus connections). Below that the toolkit's font, plugin and code
+// page loading fail one by one and the display connection breaks.
+inline constexpr long kLeastOpenFiles = 64;
+
+// Why the bar cannot run under this process's limit of open files
+// (RLIMIT_NOFILE, `ulimit -n`), or nothing when it can.
+std::optional<std::string> TooFewOpenFiles(long least = kLeastOpenFiles);
 
 // The value DBUS_SESSION_BUS_ADDRESS is given when it was unset or empty.
 inline constexpr const char *kNoSessionBus = "disabled:";

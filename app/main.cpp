@@ -12,12 +12,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char *kNeedsDesktop = "yanzhou-search: a graphical desktop is needed";
+constexpr const char *kCannotStart = "yanzhou-search: cannot start";
 
 // What the toolkit logs while it connects to the display. Held back until
 // the connection is made, so that a failure is told in one line.
@@ -58,16 +60,17 @@ void ReleaseStartupMessages(QtMessageHandler handler) {
   heldMessages.clear();
 }
 
-} // namespace
-
-int main(int argc, char *argv[]) {
-  app::OpenClosedStandardStreams();
+int Start(int argc, char *argv[]) {
   // Lines in a desktop's log name the program, then the category that
   // QT_LOGGING_RULES filters by; QT_MESSAGE_PATTERN still overrides this.
   qSetMessagePattern(
       QStringLiteral("yanzhou-search: %{if-category}%{category}: %{endif}%{message}"));
   shell::RememberLaunchEnvironment();
   app::SettleIntoDesktop();
+  if (const auto tooFew = app::TooFewOpenFiles()) {
+    std::fprintf(stderr, "%s: %s\n", kCannotStart, tooFew->c_str());
+    return 1;
+  }
 
   const app::DisplayChoice choice =
       app::ChooseDisplayPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
@@ -105,4 +108,18 @@ int main(int argc, char *argv[]) {
   if (!instance.Listen([] { Form1->BringBack(); }))
     return 0;
   return vcl::Application->Run();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  app::OpenClosedStandardStreams();
+  // What fails before the message loop runs (no handler reports it yet) is
+  // told in one line.
+  try {
+    return Start(argc, argv);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s: %s\n", kCannotStart, error.what());
+    return 1;
+  }
 }

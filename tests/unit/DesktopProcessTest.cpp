@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,32 @@ TEST(StandardStreams, ClosedOnesAreOpenedOnDevNullAndOpenOnesKept) {
     SCOPED_TRACE(testing::PrintToString(closed));
     EXPECT_EQ(StandardStreamsOpenedAfterClosing(closed), 0);
   }
+}
+
+// Under too low a limit the start says so, instead of failing somewhere
+// in the toolkit; at the limit or with none it goes on.
+TEST(OpenFiles, TooLowALimitIsToldWithTheFigures) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 64)
+    GTEST_SKIP() << "the hard limit is below 64";
+  const struct {
+    rlim_t limit;
+    const char *problem; // nullptr: none
+  } cases[] = {
+      {8, "only 8 files may be open at once (ulimit -n); the bar needs at least 64"},
+      {63, "only 63 files may be open at once (ulimit -n); the bar needs at least 64"},
+      {64, nullptr},
+  };
+  for (const auto &c : cases) {
+    rlimit lowered = saved;
+    lowered.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const std::optional<std::string> problem = app::TooFewOpenFiles(64);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(problem.value_or("none"), c.problem != nullptr ? c.problem : "none") << c.limit;
+  }
+  EXPECT_EQ(app::TooFewOpenFiles(64), std::nullopt) << "under the test's own limit";
 }
 
 TEST_F(DesktopProcessTest, ASessionBusOfTheDesktopIsKept) {
