@@ -1,7 +1,7 @@
 """The bar as a process among others on a real X server: standard error
 handed to a pipe nobody reads, started with no standard streams at all,
-launchers that keep running under a low descriptor limit, and a session
-with no session bus.
+launchers that keep running under a low descriptor limit, a session
+with no session bus, and starts under conditions it cannot use as given.
 Needs YZ_BAR (set by CTest when the build has yanzhou-search)."""
 
 import os
@@ -11,7 +11,7 @@ import unittest
 
 from harness import (
     WaitTimeout, XSession, find_windows, logo_folder, press_keys, require_bar, type_text, wait_until, run_app,
-    start_bar)
+    run_bar, start_bar)
 from bar_layout import EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 
 
@@ -130,6 +130,42 @@ class ProcessTest(unittest.TestCase):
             wait_until(lambda: not left_behind(), timeout=10, what="the bar's processes to end")
         except WaitTimeout:
             self.fail(f"still running after the bar ended: {left_behind()}")
+
+    def test_starts_under_hostile_conditions_run_the_bar_or_say_why_in_one_line(self):
+        """Each row: what the start is given, and either the bar on screen
+        (with a note when a choice of the user's was set aside) or one line
+        on stderr and status 1."""
+        cases = [
+            ("Wayland asked for, an X display there", {"QT_QPA_PLATFORM": "wayland"}, None,
+             r"QT_QPA_PLATFORM=wayland is not used: the bar is an X11 program"),
+            ("a relative runtime folder", {"XDG_RUNTIME_DIR": "runtime-here"}, None, None),
+            ("a runtime folder that is missing", {"XDG_RUNTIME_DIR": "/nonexistent/runtime"},
+             None, None),
+            ("8 open files at most", {}, 8, r"cannot start: only 8 files may be open"),
+            ("12 open files at most", {}, 12, r"cannot start: only 12 files may be open"),
+        ]
+        for what, env, open_files, said in cases:
+            with self.subTest(what):
+                session = self.enterContext(XSession(window_manager=None))
+                working = logo_folder(session)
+                before = sorted(os.listdir(working))
+                if open_files is None:
+                    bar = run_bar(session, cwd=working, extra_env=env)
+                    bar.wait_for_window()
+                    if said:
+                        bar.wait_for_output(said)
+                    self.assertEqual(sorted(os.listdir(working)), before)
+                    self.assertFalse(os.path.exists("/nonexistent"))
+                    # The one-bar guard works: a second start brings this one back.
+                    again = run_bar(session, cwd=working, extra_env=env)
+                    self.assertEqual(again.wait(), 0, again.stderr)
+                    self.assertTrue(bar.running())
+                else:
+                    bar = run_app(session, "prlimit", cwd=working, extra_env=env,
+                                  args=[f"--nofile={open_files}:{open_files}", "--", self.bar_path])
+                    self.assertEqual(bar.wait(), 1, bar.stderr)
+                    self.assertRegex(bar.stderr, "^yanzhou-search: " + said + r"[^\n]*\n$")
+                session.close()
 
 
 def _children(parent):
