@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cuchar>
 #include <fstream>
+#include <langinfo.h>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,9 +38,13 @@ void AppendUtf8(std::string &out, char32_t c) {
   }
 }
 
-// Text in the encoding of the current locale (strerror's) as UTF-8; a byte
-// that does not convert becomes U+FFFD.
+// Text in the encoding of the current locale (strerror's, and a file
+// name's) as UTF-8; a byte that does not convert becomes U+FFFD. The C
+// locale's ASCII is the exception: what lies beyond it is taken as UTF-8,
+// as the toolkit takes file names.
 std::string FromLocaleEncoding(std::string_view text) {
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
+    return std::string(text);
   std::string utf8;
   std::mbstate_t state{};
   while (!text.empty()) {
@@ -59,9 +64,10 @@ std::string FromLocaleEncoding(std::string_view text) {
 }
 
 [[noreturn]] void CannotOpen(const std::filesystem::path &fileName, int error) {
-  const std::u8string absolute = std::filesystem::absolute(fileName).lexically_normal().u8string();
-  throw vcl::EFOpenError("Cannot open file \"" + std::string(absolute.begin(), absolute.end()) +
-                         "\". " + FromLocaleEncoding(std::strerror(error)));
+  // The name's bytes are in the locale's encoding, as the reason is.
+  const std::string absolute = std::filesystem::absolute(fileName).lexically_normal().native();
+  throw vcl::EFOpenError("Cannot open file \"" + FromLocaleEncoding(absolute) + "\". " +
+                         FromLocaleEncoding(std::strerror(error)));
 }
 
 [[noreturn]] void Invalid() {

@@ -337,19 +337,38 @@ TEST_F(LoadBitmapFileTest, ReportsAFileWithoutReadPermission) {
   EXPECT_EQ(FailureOf("locked.bmp"), "EFOpenError: " + OpenError("locked.bmp", EACCES));
 }
 
-// The system's reason comes in the encoding of the user's locale.
-TEST_F(LoadBitmapFileTest, ReadsTheReasonInTheLocalesEncoding) {
-  const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+// The system's reason and the folder's name both come in the encoding of
+// the user's locale: a folder named 岩舟 under zh_CN.GB18030 is the bytes
+// D1 D2 D6 DB on disk. Under the plain C locale names are taken as UTF-8,
+// as the toolkit takes them.
+TEST_F(LoadBitmapFileTest, ReadsTheReasonAndTheFolderInTheLocalesEncoding) {
+  const struct {
+    const char *locale;
+    QByteArray folderName;
+    std::string reason;
+  } cases[] = {
+      {"zh_CN.GB18030", "\xD1\xD2\xD6\xDB",
+       "\u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"}, // 没有那个文件或目录
+      {"C", "\u5CA9\u821F", std::strerror(ENOENT)},
+  };
   ASSERT_EQ(setenv("LOCPATH", YZ_TEST_LOCALES, 1), 0);
   ASSERT_EQ(unsetenv("LANGUAGE"), 0);
-  ASSERT_NE(std::setlocale(LC_ALL, "zh_CN.GB18030"), nullptr)
-      << "the test locale is built with the test, in " YZ_TEST_LOCALES;
-  const std::string failure = FailureOf("logo1.bmp");
-  std::setlocale(LC_ALL, previousLocale.c_str());
+  const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_EQ(mkdir(c.folderName.constData(), 0700), 0);
+    ASSERT_EQ(chdir(c.folderName.constData()), 0);
+    ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr)
+        << "the test locale is built with the test, in " YZ_TEST_LOCALES;
+    const std::string failure = FailureOf("logo1.bmp");
+    std::setlocale(LC_ALL, previousLocale.c_str());
+    // Removed here: the temporary folder's own clean-up reads names as UTF-8.
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(c.folderName.constData()), 0);
+    EXPECT_EQ(failure, "EFOpenError: Cannot open file \"" + folder_.path().toStdString() +
+                           "/\u5CA9\u821F/logo1.bmp\". " + c.reason); // 岩舟
+  }
   unsetenv("LOCPATH");
-  EXPECT_EQ(failure,
-            "EFOpenError: Cannot open file \"" + (folder_.path() + "/logo1.bmp").toStdString() +
-                "\". \u6CA1\u6709\u90A3\u4E2A\u6587\u4EF6\u6216\u76EE\u5F55"); // 没有那个文件或目录
 }
 
 int OpenDescriptors() {
