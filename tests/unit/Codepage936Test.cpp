@@ -31,8 +31,11 @@ TEST(Codepage936, EncodesAndDecodesBothWays) {
                                      0xC2, 0xD4, 0xAD, 0xD6, 0xC6, 0xD7, 0xF7, ')'})},
       // Outside code page 936: the GB18030 four-byte forms, never "?".
       {u"\U0001F600", Bytes({0x94, 0x39, 0xFC, 0x36})}, // emoji
-      {u"a\u00E9b", Bytes({'a', 0xA8, 0xA6, 'b'})},     // é is in GBK
-      {u"\u20AC", Bytes({0x80})},                       // euro sign, code page 936 0x80
+      {u"\U00020000", Bytes({0x95, 0x32, 0x82, 0x36})}, // CJK beyond the basic block
+      // The left-to-right and right-to-left marks.
+      {u"\u200E\u200F", Bytes({0x81, 0x36, 0xA5, 0x30, 0x81, 0x36, 0xA5, 0x31})},
+      {u"a\u00E9b", Bytes({'a', 0xA8, 0xA6, 'b'})}, // é is in GBK
+      {u"\u20AC", Bytes({0x80})},                   // euro sign, code page 936 0x80
   };
   for (const auto &[unicode, cp936] : samples) {
     const QString original = QString::fromUtf16(unicode);
