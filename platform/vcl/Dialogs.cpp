@@ -29,11 +29,8 @@ void ShowBox(const QString &text, QMessageBox::Icon icon) {
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   box.adjustSize();
-  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-    QRect frame = box.frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    box.move(frame.topLeft());
-  }
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    box.CentreOn(screen->geometry());
   box.exec();
 }
 

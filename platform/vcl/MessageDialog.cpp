@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -124,6 +125,25 @@ void MessageDialog::FitTextToScreen() {
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setFixedSize(width + text_->verticalScrollBar()->sizeHint().width(), tallest);
   }
+}
+
+void MessageDialog::CentreOn(QRect area) {
+  centreOn_ = area;
+  Centre();
+}
+
+void MessageDialog::Centre() {
+  QRect frame = frameGeometry();
+  centredFrame_ = frame.size();
+  frame.moveCenter(centreOn_.center());
+  move(frame.topLeft());
+}
+
+// A window manager's frame arrives as a move of the box inside it.
+void MessageDialog::moveEvent(QMoveEvent *event) {
+  QDialog::moveEvent(event);
+  if (centreOn_.isValid() && frameGeometry().size() != centredFrame_)
+    Centre();
 }
 
 } // namespace vcl

@@ -24,8 +24,20 @@ public:
   QTextEdit *TextView() const { return text_; }
   QPushButton *OkButton() const { return ok_; }
 
+  // Centres the box on `area`, the frame a window manager draws round it
+  // included. The frame is known only once the box is shown and framed, so
+  // the box is centred again when it arrives.
+  void CentreOn(QRect area);
+
+protected:
+  void moveEvent(QMoveEvent *event) override;
+
 private:
   void FitTextToScreen();
+  void Centre();
+
+  QRect centreOn_;
+  QSize centredFrame_;
 
   QLabel *icon_ = nullptr;
   QTextEdit *text_ = nullptr;

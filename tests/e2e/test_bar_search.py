@@ -8,7 +8,7 @@ import unittest
 from harness import (
     WINDOW_MANAGERS, LoopbackHTTPSServer, PngImage, Rect, find_windows, mouse_down, mouse_up, press_keys,
     register_https_url_handler, register_url_handler, require_bar, require_programs, screenshot, screenshot_dir,
-    type_text, wait_until, start_bar)
+    type_text, wait_until, start_bar, WaitTimeout)
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, LABEL, BACKGROUND, EDIT1, SEARCH_BUTTON, CLOSE_BUTTON
 from bar_texts import BAR_TITLE
 
@@ -92,6 +92,32 @@ class SearchTest(BarTestCase):
         self.assertEqual(window.geometry(), START_PLACE)
         window.click(*SEARCH_BUTTON)
         self.assertEqual([r.args for r in handler.wait_for_records(2)], [[BAIDU_ADDRESS.encode("ascii")]] * 2)
+
+    def test_the_message_box_is_centred_on_the_screen_frame_included(self):
+        # Openbox draws a title bar and a border round the box; with no
+        # window manager the box is its own frame.
+        for window_manager in ("openbox", None):
+            with self.subTest(window_manager=window_manager):
+                session, bar, window = start_bar(self, window_manager=window_manager)
+                window.click(*SEARCH_BUTTON)
+                message = wait_until(lambda: [w for w in find_windows(session, pid=bar.pid) if w != window],
+                                     what="the empty-query message")[0]
+                width, height = session.size
+
+                def off_centre():
+                    frame = message.frame_geometry()
+                    return (2 * frame.x + frame.width - width, 2 * frame.y + frame.height - height)
+                try:
+                    wait_until(lambda: all(abs(d) <= 1 for d in off_centre()), timeout=5,
+                               what="the box centred")
+                except WaitTimeout:
+                    self.fail(f"the box's frame is off the screen's centre by {off_centre()} "
+                              f"half-pixels: {message.frame_geometry()} on {width}x{height}")
+                if window_manager:
+                    self.assertGreater(message.frame_geometry().height, message.geometry().height)
+                press_keys(session, "Return")
+                wait_until(lambda: not message.is_mapped(), what="the message to close")
+                session.close()
 
     def test_empty_query_shows_the_message_and_launches_nothing(self):
         session, bar, window = start_bar(self, window_manager="openbox")
