@@ -18,6 +18,7 @@
 #include "ui_Unit1.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -194,6 +195,16 @@ QPoint TForm1::CursorPos() const {
 
 void TForm1::PopupMenu1At(QPoint screenPosition) {
   ui->PopupMenu1->popup(screenPosition);
+}
+
+// Shown again, the bar may be mapped for a moment where it went away (over a
+// panel at the top edge, say) before it moves: a crossing there, with the
+// pointer outside the place the server has the bar at now, is no pointer
+// entering the bar.
+void TForm1::enterEvent(QEnterEvent *event) {
+  const QRect onServer(x11::PlaceOnScreen(*this).value_or(geometry().topLeft()), size());
+  if (onServer.contains(event->globalPosition().toPoint()))
+    vcl::TForm::enterEvent(event);
 }
 
 void TForm1::CMMouseEnter() {

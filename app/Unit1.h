@@ -93,6 +93,7 @@ public slots:
   void Edit1PopupClosed();
 
 protected:
+  void enterEvent(QEnterEvent *event) override;
   void CMMouseEnter() override;
   void CMMouseLeave() override;
   void moveEvent(QMoveEvent *event) override;

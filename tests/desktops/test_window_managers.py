@@ -14,7 +14,8 @@ import unittest
 from harness import (
     top_of, tops_during, wait_for_top, wait_for_window, IMPORT, Rect, XSession, find_windows, maximise,
     move_pointer, register_url_handler, require_bar, require_programs, root_property, screenshot_dir, type_text,
-    wait_until, click, mouse_down, mouse_up, selection_owner, run_bar)
+    wait_until, click, mouse_down, mouse_up, selection_owner, run_bar,
+    status_notifier_items)
 from harness.desktops import WITHOUT_EWMH
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
 
@@ -521,6 +522,24 @@ class BarUnderATopPanel(unittest.TestCase):
         type_text(session, "x")
         window.click(*SEARCH_BUTTON)
         self.assertTrue(handler.wait_for_records(1)[0].args[0].endswith(b"x"))
+
+        # Put into the panel's tray while docked over the panel, a second
+        # start brings it back whole below the panel too, a normal window,
+        # with the pointer still where the minimise button was: over the
+        # panel, where the bar is shown for a moment as it comes back. (It
+        # is not always shown there long enough to be crossed: a few times.)
+        for _ in range(4):
+            window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave the screen")
+            wait_until(lambda: len(status_notifier_items(session)) == 1, what="the bar's icon in the panel")
+            self.assertEqual(run_bar(session, bar_path).wait(), 0)
+            wait_until(lambda: window.is_mapped() and panel_bottom <= top_of(window) <= held,
+                       what=f"the bar back whole below the panel; it is at {top_of(window)}")
+            wait_until(lambda: "_NET_WM_WINDOW_TYPE_DOCK" not in window.window_types(), what="a normal window")
+            back = top_of(window)
+            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {back})
+            move_pointer(session, *AWAY)
+            move_pointer(session, LEFT + BACKGROUND[0], back + 10)
+            wait_for_top(window, 0)
 
         # Dragged down off the edge, it is a normal window on the taskbar again.
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
