@@ -540,6 +540,14 @@ class BarUnderATopPanel(unittest.TestCase):
             move_pointer(session, *AWAY)
             move_pointer(session, LEFT + BACKGROUND[0], back + 10)
             wait_for_top(window, 0)
+        # On screen, docked over the panel: below it, the pointer still on it.
+        self.assertEqual(run_bar(session, bar_path).wait(), 0)
+        wait_until(lambda: panel_bottom <= top_of(window) <= held,
+                   what=f"the bar whole below the panel; it is at {top_of(window)}")
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {top_of(window)})
+        move_pointer(session, *AWAY)
+        move_pointer(session, LEFT + BACKGROUND[0], top_of(window) + 10)
+        wait_for_top(window, 0)
 
         # Dragged down off the edge, it is a normal window on the taskbar again.
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
