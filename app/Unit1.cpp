@@ -116,6 +116,15 @@ void TForm1::WMTrayNotify(std::uint32_t lParam) {
 }
 
 void TForm1::BringBack() {
+  if (placeBeforeMinimize_ && isHidden()) {
+    // Straight back to its place in the work area, not first where it went
+    // away: shown over a panel at the top edge, it would lie for a moment
+    // under a pointer there.
+    const QRect frame(*placeBeforeMinimize_ - ClientOffset(), frameGeometry().size());
+    placeBeforeMinimize_ =
+        bar::WholeInside(frame, WorkArea(topEdge_->WorkAreaTop())) + ClientOffset();
+    move(*placeBeforeMinimize_ - ClientOffset());
+  }
   bar::BringBarBack(*this);
   autoHide_.Stop();
   const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
