@@ -9,8 +9,8 @@ namespace about {
 
 std::int32_t LogoCounter = 1;
 
-QString LogoFileName(std::int32_t counter) {
-  return counter % 2 != 0 ? QStringLiteral("logo1.bmp") : QStringLiteral("logo2.bmp");
+std::string LogoFileName(std::int32_t counter) {
+  return counter % 2 != 0 ? "logo1.bmp" : "logo2.bmp";
 }
 
 void AdvanceLogoCounter() {
@@ -25,19 +25,14 @@ void ReportToApplication(std::exception_ptr error) {
 
 LogoCycle::LogoCycle(LogoFailureReport report) : report_(std::move(report)) {}
 
-std::optional<QImage> LogoCycle::Tick(const Loader &load) {
-  const QString fileName = LogoFileName(LogoCounter);
-  std::exception_ptr error;
-  try {
-    QImage picture = load(fileName);
-    AdvanceLogoCounter();
-    reportedFailure_.reset();
-    return picture;
-  } catch (...) {
-    error = std::current_exception();
-  }
+void LogoCycle::Loaded() {
+  AdvanceLogoCounter();
+  reportedFailure_.reset();
+}
+
+void LogoCycle::Failed(const std::string &fileName, std::exception_ptr error) {
   if (reportOpen_ || reportedFailure_ == fileName)
-    return std::nullopt;
+    return;
 
   reportedFailure_ = fileName;
   struct OpenWhileReporting {
@@ -48,7 +43,6 @@ std::optional<QImage> LogoCycle::Tick(const Loader &load) {
     ~OpenWhileReporting() { open = false; }
   } scope(reportOpen_);
   report_(error);
-  return std::nullopt;
 }
 
 } // namespace about

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QImage>
-#include <QString>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace about {
 
@@ -17,7 +15,7 @@ extern std::int32_t LogoCounter;
 // The file a tick loads: "logo1.bmp" while the counter is odd, "logo2.bmp"
 // while it is even. The name is relative, so it is looked up in the current
 // directory.
-QString LogoFileName(std::int32_t counter);
+std::string LogoFileName(std::int32_t counter);
 
 // Adds one to LogoCounter (from the largest value it goes on at the smallest,
 // which keeps the odd/even alternation).
@@ -31,7 +29,7 @@ void ReportToApplication(std::exception_ptr error);
 // The about window's once-a-second logo tick, without the window:
 //
 //   void TForm2::Timer1Timer() {
-//     if (const auto picture = logoCycle_.Tick(picture::LoadBitmapImage))
+//     if (const auto picture = logoCycle_.Tick(picture::LoadBitmapFile))
 //       <show *picture in Image1>;
 //   }
 //
@@ -45,21 +43,32 @@ void ReportToApplication(std::exception_ptr error);
 // the first tick after the report closes reports it.
 class LogoCycle {
 public:
-  using Loader = std::function<QImage(const QString &fileName)>;
-
   explicit LogoCycle(LogoFailureReport report = ReportToApplication);
 
-  // One tick: the loaded picture after advancing LogoCounter, or nothing when
-  // the load threw (reported or not as above). The loader's exception never
-  // leaves Tick.
-  std::optional<QImage> Tick(const Loader &load);
+  // One tick: the picture load(fileName) gave, after advancing LogoCounter,
+  // or nothing when the load threw (reported or not as above). The loader's
+  // exception never leaves Tick. Any picture type will do.
+  template <typename Load> auto Tick(Load &&load) -> std::optional<decltype(load(std::string()))> {
+    const std::string fileName = LogoFileName(LogoCounter);
+    try {
+      auto picture = load(fileName);
+      Loaded();
+      return picture;
+    } catch (...) {
+      Failed(fileName, std::current_exception());
+    }
+    return std::nullopt;
+  }
 
   // True while a report raised by Tick is being shown.
   bool ReportOpen() const { return reportOpen_; }
 
 private:
+  void Loaded();
+  void Failed(const std::string &fileName, std::exception_ptr error);
+
   LogoFailureReport report_;
-  std::optional<QString> reportedFailure_; // failing since its report, no success since
+  std::optional<std::string> reportedFailure_; // failing since its report, no success since
   bool reportOpen_ = false;
 };
 

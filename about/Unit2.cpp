@@ -45,6 +45,9 @@ void TForm2::ShowAbout() {
 }
 
 void TForm2::Timer1Timer() {
-  if (const auto picture = logoCycle_.Tick(vcl::TImage::ReadPictureFile))
+  const auto read = [](const std::string &fileName) {
+    return vcl::TImage::ReadPictureFile(QString::fromStdString(fileName));
+  };
+  if (const auto picture = logoCycle_.Tick(read))
     ui->Image1->SetPicture(*picture);
 }

@@ -26,6 +26,18 @@
 
 TForm1 *Form1 = nullptr;
 
+namespace {
+
+geometry::Rect ToRect(const QRect &rect) {
+  return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QPoint ToQPoint(geometry::Point point) {
+  return {point.x, point.y};
+}
+
+} // namespace
+
 TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   const QString declaredEngine = ui->ComboBox1->currentText();
@@ -79,16 +91,16 @@ void TForm1::SkinButton3Click() {
   close();
 }
 
-QString TForm1::QueryText() const {
-  return ui->Edit1->text();
+std::string TForm1::QueryText() const {
+  return text::ToCp936(ui->Edit1->text());
 }
 
-QString TForm1::EngineText() const {
-  return ui->ComboBox1->currentText();
+std::string TForm1::EngineText() const {
+  return text::ToCp936(ui->ComboBox1->currentText());
 }
 
-void TForm1::ShowMessage(const QString &text) {
-  vcl::ShowMessage(text);
+void TForm1::ShowMessage(const std::string &text) {
+  vcl::ShowMessage(text::FromCp936(text));
 }
 
 void TForm1::OpenAddress(const std::string &address) {
@@ -122,12 +134,14 @@ void TForm1::BringBack() {
     // under a pointer there.
     const QRect frame(*placeBeforeMinimize_ - ClientOffset(), frameGeometry().size());
     placeBeforeMinimize_ =
-        bar::WholeInside(frame, WorkArea(topEdge_->WorkAreaTop())) + ClientOffset();
+        ToQPoint(bar::WholeInside(ToRect(frame), ToRect(WorkArea(topEdge_->WorkAreaTop())))) +
+        ClientOffset();
     move(*placeBeforeMinimize_ - ClientOffset());
   }
   bar::BringBarBack(*this);
   autoHide_.Stop();
-  const QPoint inside = bar::WholeInside(frameGeometry(), WorkArea(topEdge_->WorkAreaTop()));
+  const QPoint inside = ToQPoint(
+      bar::WholeInside(ToRect(frameGeometry()), ToRect(WorkArea(topEdge_->WorkAreaTop()))));
   if (inside != pos())
     topEdge_->MoveTo(inside + ClientOffset());
   ui->Edit1->setFocus();
@@ -138,7 +152,8 @@ void TForm1::BringBack() {
 void TForm1::KeepOnScreen() {
   if (!isVisible())
     return;
-  const QPoint kept = bar::KeptInside(frameGeometry(), WorkArea(topEdge_->Edge()));
+  const QPoint kept =
+      ToQPoint(bar::KeptInside(ToRect(frameGeometry()), ToRect(WorkArea(topEdge_->Edge()))));
   if (kept != pos())
     topEdge_->MoveTo(kept + ClientOffset());
 }
@@ -154,12 +169,12 @@ QRect TForm1::WorkArea(int top) const {
   return area;
 }
 
-QString TForm1::N1Caption() const {
-  return ui->N1->text();
+std::string TForm1::N1Caption() const {
+  return text::ToCp936(ui->N1->text());
 }
 
-void TForm1::SetN1Caption(const QString &caption) {
-  ui->N1->setText(caption);
+void TForm1::SetN1Caption(const std::string &caption) {
+  ui->N1->setText(text::FromCp936(caption));
 }
 
 std::uint32_t TForm1::MainWindowHandle() const {
@@ -198,12 +213,13 @@ bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &r
 
 // The pointer as the tray event found it: where the notification area said
 // the user asked for the menu, else where the pointer is.
-QPoint TForm1::CursorPos() const {
-  return user::GetMessagePos();
+geometry::Point TForm1::CursorPos() const {
+  const QPoint point = user::GetMessagePos();
+  return {point.x(), point.y()};
 }
 
-void TForm1::PopupMenu1At(QPoint screenPosition) {
-  ui->PopupMenu1->popup(screenPosition);
+void TForm1::PopupMenu1At(geometry::Point screenPosition) {
+  ui->PopupMenu1->popup(ToQPoint(screenPosition));
 }
 
 // Shown again, the bar may be mapped for a moment where it went away (over a

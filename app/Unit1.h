@@ -57,21 +57,21 @@ public slots:
   void BringBack();
 
 private:
-  QString QueryText() const override;
-  QString EngineText() const override;
-  void ShowMessage(const QString &text) override;
+  std::string QueryText() const override;
+  std::string EngineText() const override;
+  void ShowMessage(const std::string &text) override;
   void OpenAddress(const std::string &address) override;
 
-  QString N1Caption() const override;
-  void SetN1Caption(const QString &caption) override;
+  std::string N1Caption() const override;
+  void SetN1Caption(const std::string &caption) override;
   std::uint32_t MainWindowHandle() const override;
   std::uint32_t ApplicationIconHandle() const override;
   void Minimize() override;
   void Restore() override;
   void ShowApplicationWindow(int showCommand) override;
   bool ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) override;
-  QPoint CursorPos() const override;
-  void PopupMenu1At(QPoint screenPosition) override;
+  geometry::Point CursorPos() const override;
+  void PopupMenu1At(geometry::Point screenPosition) override;
 
   std::unique_ptr<Ui::TForm1> ui;
 

@@ -12,15 +12,15 @@ int Clamp(int value, int low, int high) {
 
 } // namespace
 
-QPoint WholeInside(QRect bar, QRect area) {
-  return {Clamp(bar.left(), area.left(), area.right() - bar.width() + 1),
-          Clamp(bar.top(), area.top(), area.bottom() - bar.height() + 1)};
+Point WholeInside(Rect bar, Rect area) {
+  return {Clamp(bar.left, area.left, area.right() - bar.width + 1),
+          Clamp(bar.top, area.top, area.bottom() - bar.height + 1)};
 }
 
-QPoint KeptInside(QRect bar, QRect area) {
-  const QPoint inside = WholeInside(bar, area);
-  const bool hiddenAtTheEdge = bar.top() < area.top() && bar.bottom() >= area.top();
-  return {inside.x(), hiddenAtTheEdge ? bar.top() : inside.y()};
+Point KeptInside(Rect bar, Rect area) {
+  const Point inside = WholeInside(bar, area);
+  const bool hiddenAtTheEdge = bar.top < area.top && bar.bottom() >= area.top;
+  return {inside.x, hiddenAtTheEdge ? bar.top : inside.y};
 }
 
 } // namespace bar

@@ -1,11 +1,9 @@
 #include "bar/TrayIconData.h"
 
 #include "bar/TrayConstants.h"
-#include "platform/text/Codepage936.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
+#include <string_view>
 
 namespace bar {
 
@@ -13,7 +11,11 @@ NotifyIconData TrayIconData;
 
 namespace {
 
-constexpr char16_t kTrayTip[] = u"岩舟搜索(柯原制作)";
+// 岩舟搜索(柯原制作), code page 936.
+constexpr std::string_view kTrayTip =
+    "\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7(\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)";
+// The last byte stays zero, ending the text.
+static_assert(kTrayTip.size() < NotifyIconData::kTipSize);
 
 } // namespace
 
@@ -25,11 +27,8 @@ void FillForTray(NotifyIconData &record, std::uint32_t window, std::uint32_t ico
   record.uCallbackMessage = WM_TRAYNOTIFY;
   record.hIcon = icon;
 
-  const std::string tip = text::ToCp936(kTrayTip);
-  if (tip.size() >= NotifyIconData::kTipSize) // the last byte stays zero, ending the text
-    throw std::length_error("tray tooltip longer than its 63 bytes");
   record.szTip.fill(0);
-  std::transform(tip.begin(), tip.end(), record.szTip.begin(),
+  std::transform(kTrayTip.begin(), kTrayTip.end(), record.szTip.begin(),
                  [](char c) { return static_cast<std::uint8_t>(c); });
 }
 

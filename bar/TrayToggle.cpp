@@ -1,19 +1,15 @@
 #include "bar/TrayToggle.h"
 
 #include "bar/TrayConstants.h"
-#include "platform/text/Codepage936.h"
 
 #include <string>
 
 namespace bar {
 namespace {
 
-constexpr char16_t kMinimizeCaption[] = u"最小化";
-constexpr char16_t kShowMainWindowCaption[] = u"显示主窗口";
-
 // The caption is searched as code page 936 bytes, as the menu's texts are.
-bool CaptionOffersMinimize(const QString &caption) {
-  return text::ToCp936(caption).find(text::ToCp936(kMinimizeCaption)) != std::string::npos;
+bool CaptionOffersMinimize(const std::string &caption) {
+  return caption.find(kMinimizeCaption) != std::string::npos;
 }
 
 bool InTray(const TrayHost &host) {
@@ -33,12 +29,12 @@ void ToggleTray(TrayHost &host, NotifyIconData &record) {
       host.ShowApplicationWindow(SW_SHOW);
       return;
     }
-    host.SetN1Caption(QString::fromUtf16(kShowMainWindowCaption));
+    host.SetN1Caption(kShowMainWindowCaption);
   } else {
     host.ShellNotifyIcon(NIM_DELETE, record);
     host.ShowApplicationWindow(SW_SHOW);
     host.Restore();
-    host.SetN1Caption(QString::fromUtf16(kMinimizeCaption));
+    host.SetN1Caption(kMinimizeCaption);
   }
 }
 

@@ -1,24 +1,23 @@
 #pragma once
 
 #include "bar/TrayIconData.h"
-
-#include <QPoint>
-#include <QString>
+#include "platform/geometry/Geometry.h"
 
 #include <cstdint>
+#include <string>
 
 namespace bar {
 
 // What ToggleTray needs of the main window and the platform. The caption of
-// the tray menu's N1 item is the one record of where the bar is: while it
-// contains "最小化" the bar is on screen, while it reads "显示主窗口" the bar
-// is in the tray.
+// the tray menu's N1 item (code page 936 bytes) is the one record of where
+// the bar is: while it contains "最小化" the bar is on screen, while it reads
+// "显示主窗口" the bar is in the tray.
 class TrayHost {
 public:
   virtual ~TrayHost() = default;
 
-  virtual QString N1Caption() const = 0;
-  virtual void SetN1Caption(const QString &caption) = 0;
+  virtual std::string N1Caption() const = 0;
+  virtual void SetN1Caption(const std::string &caption) = 0;
 
   virtual std::uint32_t MainWindowHandle() const = 0;
   virtual std::uint32_t ApplicationIconHandle() const = 0;
@@ -45,8 +44,8 @@ class TrayMenuHost {
 public:
   virtual ~TrayMenuHost() = default;
 
-  virtual QPoint CursorPos() const = 0;
-  virtual void PopupMenu1At(QPoint screenPosition) = 0;
+  virtual geometry::Point CursorPos() const = 0;
+  virtual void PopupMenu1At(geometry::Point screenPosition) = 0;
 
 protected:
   TrayMenuHost() = default;
@@ -73,5 +72,10 @@ void BringBarBack(TrayHost &host);
 // Takes the icon out of the notification area when the program ends while
 // the bar is in the tray; does nothing while the bar is on screen.
 void RemoveTrayIconAtExit(TrayHost &host, const NotifyIconData &record = TrayIconData);
+
+// N1's captions, code page 936.
+inline constexpr char kMinimizeCaption[] = "\xD7\xEE\xD0\xA1\xBB\xAF"; // 最小化
+inline constexpr char kShowMainWindowCaption[] =
+    "\xCF\xD4\xCA\xBE\xD6\xF7\xB4\xB0\xBF\xDA"; // 显示主窗口
 
 } // namespace bar

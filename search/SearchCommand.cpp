@@ -1,6 +1,5 @@
 #include "search/SearchCommand.h"
 
-#include "platform/text/Codepage936.h"
 #include "search/SearchAddress.h"
 
 #include <variant>
@@ -8,13 +7,12 @@
 namespace search {
 
 void RunSearchCommand(SearchBar &bar) {
-  const QString query = bar.QueryText();
-  if (query.isEmpty()) {
+  const std::string query = bar.QueryText();
+  if (query.empty()) {
     bar.ShowMessage(kEmptyQueryMessage);
     return;
   }
-  const SearchOutcome outcome =
-      ComposeSearchAddress(text::ToCp936(bar.EngineText()), text::ToCp936(query));
+  const SearchOutcome outcome = ComposeSearchAddress(bar.EngineText(), query);
   if (const auto *address = std::get_if<Address>(&outcome))
     bar.OpenAddress(address->text);
 }

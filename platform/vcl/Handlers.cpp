@@ -1,6 +1,6 @@
 #include "platform/vcl/Handlers.h"
 
-#include "platform/logging/Categories.h"
+#include "platform/vcl/UnreportedLog.h"
 
 #include <exception>
 #include <string>
@@ -40,7 +40,7 @@ void ReportHandlerException(const std::string &message) {
   else if (ApplicationReport())
     ApplicationReport()(text);
   else
-    qCCritical(logging::Vcl).noquote() << QString::fromStdString(text);
+    LogUnreported(text);
 }
 
 } // namespace vcl

@@ -19,6 +19,12 @@ using about::LogoFileName;
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
+// A picture as the fake loader makes it: logo1 is 1 pixel wide, logo2 2.
+struct FakePicture {
+  int pixels;
+  int width() const { return pixels; }
+};
+
 TEST(LogoFileName, OddCountersShowLogo1AndEvenOnesLogo2) {
   const struct {
     std::int32_t counter;
@@ -57,9 +63,9 @@ public:
       present_ = step.present;
       Record record{step, false, false};
       open_.push_back(&record);
-      const std::string file = LogoFileName(LogoCounter).toStdString();
+      const std::string file = LogoFileName(LogoCounter);
       const std::int32_t before = LogoCounter;
-      const auto picture = cycle_.Tick([this](const QString &name) { return Load(name); });
+      const auto picture = cycle_.Tick([this](const std::string &name) { return Load(name); });
       open_.pop_back();
 
       std::string outcome = picture ? "shown" : record.reported ? "reported" : "quiet";
@@ -83,11 +89,11 @@ private:
     bool ranNested;
   };
 
-  QImage Load(const QString &name) {
+  FakePicture Load(const std::string &name) {
     const char digit = name == "logo1.bmp" ? '1' : '2';
     if (present_.find(digit) == std::string::npos)
-      throw vcl::EFOpenError("Cannot open file \"" + name.toStdString() + "\"");
-    return QImage(digit == '1' ? 1 : 2, 1, QImage::Format_RGB32);
+      throw vcl::EFOpenError("Cannot open file \"" + name + "\"");
+    return FakePicture{digit == '1' ? 1 : 2};
   }
 
   void Report(std::exception_ptr error) {
@@ -97,8 +103,7 @@ private:
     try {
       std::rethrow_exception(error);
     } catch (const vcl::EFOpenError &failure) {
-      EXPECT_NE(std::string(failure.what()).find(LogoFileName(LogoCounter).toStdString()),
-                std::string::npos);
+      EXPECT_NE(std::string(failure.what()).find(LogoFileName(LogoCounter)), std::string::npos);
     }
     record.reported = true;
     record.ranNested = true;
@@ -166,7 +171,7 @@ TEST(LogoCycle, ReportsThroughTheApplicationsExceptionReport) {
       [&shown](const std::string &text) { shown.push_back(text); });
   LogoCounter = 1;
   LogoCycle cycle;
-  const auto fail = [](const QString &) -> QImage {
+  const auto fail = [](const std::string &) -> FakePicture {
     throw vcl::EInvalidGraphic("Bitmap image is not valid");
   };
   EXPECT_FALSE(cycle.Tick(fail));

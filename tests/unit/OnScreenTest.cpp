@@ -4,16 +4,19 @@
 
 namespace {
 
+using bar::Point;
+using bar::Rect;
+
 struct PlaceCase {
   const char *what;
-  QRect bar;
-  QPoint wholeInside;
-  QPoint keptInside;
+  Rect bar;
+  Point wholeInside;
+  Point keptInside;
 };
 
 TEST(OnScreen, WhereTheBarGoes) {
   // 800 x 600 with a 32-pixel top bar, as GNOME Shell has it.
-  const QRect area(0, 32, 800, 568);
+  const Rect area{0, 32, 800, 568};
   const PlaceCase cases[] = {
       {"inside stays", {208, 99, 350, 50}, {208, 99}, {208, 99}},
       {"left at 1000,600 by a larger screen", {1000, 600, 350, 50}, {450, 550}, {450, 550}},
@@ -34,7 +37,7 @@ TEST(OnScreen, WhereTheBarGoes) {
 }
 
 TEST(OnScreen, AnAreaSmallerThanTheBarKeepsItsCorner) {
-  EXPECT_EQ(bar::WholeInside({500, 500, 350, 50}, {0, 0, 300, 40}), QPoint(0, 0));
+  EXPECT_EQ(bar::WholeInside({500, 500, 350, 50}, {0, 0, 300, 40}), (Point{0, 0}));
 }
 
 } // namespace

@@ -11,23 +11,25 @@ namespace {
 // Records what the command asked of the bar, in order.
 class FakeBar : public search::SearchBar {
 public:
-  FakeBar(QString query, QString engine) : query_(std::move(query)), engine_(std::move(engine)) {}
+  // Both texts are code page 936 bytes, as the bar hands them over.
+  FakeBar(std::string query, std::string engine)
+      : query_(std::move(query)), engine_(std::move(engine)) {}
 
-  QString QueryText() const override { return query_; }
-  QString EngineText() const override {
+  std::string QueryText() const override { return query_; }
+  std::string EngineText() const override {
     ++engineReads;
     return engine_;
   }
-  void ShowMessage(const QString &text) override { messages.push_back(text); }
+  void ShowMessage(const std::string &text) override { messages.push_back(text); }
   void OpenAddress(const std::string &address) override { opened.push_back(address); }
 
   mutable int engineReads = 0;
-  std::vector<QString> messages;
+  std::vector<std::string> messages;
   std::vector<std::string> opened;
 
 private:
-  QString query_;
-  QString engine_;
+  std::string query_;
+  std::string engine_;
 };
 
 std::string HostOf(std::string_view displayName) {
@@ -38,25 +40,27 @@ std::string HostOf(std::string_view displayName) {
 }
 
 TEST(SearchCommand, EmptyQueryAsksForOneAndReadsNoEngine) {
-  for (const QString &engine : {QStringLiteral("百度"), QStringLiteral("nothing")}) {
-    FakeBar bar(QString(), engine);
+  for (const char *engine : {"\xB0\xD9\xB6\xC8" /* 百度 */, "nothing"}) {
+    FakeBar bar("", engine);
     search::RunSearchCommand(bar);
     ASSERT_EQ(bar.messages.size(), 1U);
-    EXPECT_EQ(bar.messages[0], QStringLiteral("请输入你要查询的条件"));
+    // 请输入你要查询的条件
+    EXPECT_EQ(bar.messages[0], "\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xE3\xD2\xAA\xB2\xE9\xD1\xAF"
+                               "\xB5\xC4\xCC\xF5\xBC\xFE");
     EXPECT_TRUE(bar.opened.empty());
     EXPECT_EQ(bar.engineReads, 0);
   }
 }
 
 TEST(SearchCommand, UnknownEngineDoesNothing) {
-  FakeBar bar(QStringLiteral("x"), QStringLiteral("Baidu"));
+  FakeBar bar("x", "Baidu");
   search::RunSearchCommand(bar);
   EXPECT_TRUE(bar.messages.empty());
   EXPECT_TRUE(bar.opened.empty());
 }
 
 TEST(SearchCommand, OpensOneAddressForAKnownEngine) {
-  FakeBar bar(QStringLiteral("x"), QStringLiteral("雅虎全球"));
+  FakeBar bar("x", "\xD1\xC5\xBB\xA2\xC8\xAB\xC7\xF2" /* 雅虎全球 */);
   search::RunSearchCommand(bar);
   EXPECT_TRUE(bar.messages.empty());
   ASSERT_EQ(bar.opened.size(), 1U);
@@ -64,7 +68,7 @@ TEST(SearchCommand, OpensOneAddressForAKnownEngine) {
 }
 
 TEST(SearchCommand, ChineseQueryGoesOutAsEncodedCodePageBytes) {
-  FakeBar bar(QStringLiteral("天气 C++"), QStringLiteral("百度"));
+  FakeBar bar("\xCC\xEC\xC6\xF8 C++" /* 天气 C++ */, "\xB0\xD9\xB6\xC8" /* 百度 */);
   search::RunSearchCommand(bar);
   ASSERT_EQ(bar.opened.size(), 1U);
   EXPECT_EQ(bar.opened[0],

@@ -15,20 +15,21 @@ using bar::NotifyIconData;
 constexpr std::uint32_t kWindow = 0x04A00007;
 constexpr std::uint32_t kIcon = 0x00010003;
 
-QString MinimizeCaption() {
-  return QString::fromUtf16(u"最小化");
+// The captions as the menu holds them, code page 936.
+std::string MinimizeCaption() {
+  return "\xD7\xEE\xD0\xA1\xBB\xAF"; // 最小化
 }
-QString ShowMainWindowCaption() {
-  return QString::fromUtf16(u"显示主窗口");
+std::string ShowMainWindowCaption() {
+  return "\xCF\xD4\xCA\xBE\xD6\xF7\xB4\xB0\xBF\xDA"; // 显示主窗口
 }
 
 // A main window and platform that write down every call, in order.
 class FakeHost : public bar::TrayHost, public bar::TrayMenuHost {
 public:
-  QString N1Caption() const override { return caption; }
-  void SetN1Caption(const QString &newCaption) override {
+  std::string N1Caption() const override { return caption; }
+  void SetN1Caption(const std::string &newCaption) override {
     caption = newCaption;
-    calls.push_back("SetN1Caption " + newCaption.toStdString());
+    calls.push_back("SetN1Caption " + newCaption);
   }
   std::uint32_t MainWindowHandle() const override { return kWindow; }
   std::uint32_t ApplicationIconHandle() const override { return kIcon; }
@@ -42,15 +43,15 @@ public:
     records.push_back(record);
     return notifyIconSucceeds;
   }
-  QPoint CursorPos() const override { return cursor; }
-  void PopupMenu1At(QPoint position) override {
-    calls.push_back("PopupMenu1At " + std::to_string(position.x()) + "," +
-                    std::to_string(position.y()));
+  geometry::Point CursorPos() const override { return cursor; }
+  void PopupMenu1At(geometry::Point position) override {
+    calls.push_back("PopupMenu1At " + std::to_string(position.x) + "," +
+                    std::to_string(position.y));
   }
 
-  QString caption = MinimizeCaption();
+  std::string caption = MinimizeCaption();
   bool notifyIconSucceeds = true;
-  QPoint cursor{1234, 767};
+  geometry::Point cursor{1234, 767};
   std::vector<std::string> calls;
   std::vector<NotifyIconData> records;
 };
@@ -68,7 +69,7 @@ TEST(ToggleTray, MinimizeCaptionPutsTheBarIntoTheTray) {
   NotifyIconData record;
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls, (Calls{"Minimize", "ShowApplicationWindow 0", "ShellNotifyIcon 0",
-                               "SetN1Caption " + ShowMainWindowCaption().toStdString()}));
+                               "SetN1Caption " + ShowMainWindowCaption()}));
   ASSERT_EQ(host.records.size(), 1U);
   EXPECT_EQ(host.records[0], FilledRecord());
   EXPECT_EQ(record, FilledRecord());
@@ -82,25 +83,26 @@ TEST(ToggleTray, OtherCaptionBringsTheBarBackWithTheSameRecord) {
 
   bar::ToggleTray(host, record);
   EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
-                               "SetN1Caption " + MinimizeCaption().toStdString()}));
+                               "SetN1Caption " + MinimizeCaption()}));
   ASSERT_EQ(host.records.size(), 2U);
   EXPECT_EQ(host.records[1], host.records[0]);
 }
 
 struct CaptionCase {
   const char *what;
-  QString caption;
+  std::string caption;
   bool goesToTray;
 };
 
 TEST(ToggleTray, TheCaptionAloneDecidesTheDirection) {
   const CaptionCase cases[] = {
       {"exactly 最小化", MinimizeCaption(), true},
-      {"最小化 inside a longer caption", QString::fromUtf16(u"窗口最小化(&M)"), true},
+      {"最小化 inside a longer caption", "\xB4\xB0\xBF\xDA\xD7\xEE\xD0\xA1\xBB\xAF(&M)",
+       true}, // 窗口最小化(&M)
       {"显示主窗口", ShowMainWindowCaption(), false},
-      {"something else altogether", QStringLiteral("Minimize"), false},
-      {"empty", QString(), false},
-      {"only part of it", QString::fromUtf16(u"最小"), false},
+      {"something else altogether", "Minimize", false},
+      {"empty", "", false},
+      {"only part of it", "\xD7\xEE\xD0\xA1", false}, // 最小
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,7 +184,7 @@ TEST(TrayNotify, NotificationAreaGoneBringsTheBarBackAsN1Does) {
   host.caption = ShowMainWindowCaption();
   bar::TrayNotify(bar::NIN_AREAGONE, host, host);
   EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
-                               "SetN1Caption 最小化"}));
+                               "SetN1Caption " + MinimizeCaption()}));
   EXPECT_EQ(host.caption, MinimizeCaption());
 }
 
@@ -197,7 +199,7 @@ TEST(BringBarBack, FromTheTrayAsN1AndFromTheTaskbarByRestoring) {
   inTray.caption = ShowMainWindowCaption();
   bar::BringBarBack(inTray);
   EXPECT_EQ(inTray.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
-                                 "SetN1Caption 最小化"}));
+                                 "SetN1Caption " + MinimizeCaption()}));
 
   // On screen, or minimised to the taskbar when there was no tray: N1 is
   // left as it is.
