@@ -1,5 +1,5 @@
-# Front door: make run | make check (= make test + make test-desktops) | make build | make bench | make package | make demo
-.PHONY: all deps test-deps build run check test test-debug test-asan test-desktops fuzz fuzz-smoke bench package demo clean format tidy
+# Front door: make run | make check (= make test + make test-windows + make test-desktops) | make build | make windows | make bench | make package | make demo
+.PHONY: all deps test-deps build run check test test-debug test-asan test-desktops windows test-windows fuzz fuzz-smoke bench package demo clean format tidy
 
 all: build
 
@@ -28,9 +28,11 @@ build: deps
 run: build
 	@scripts/run-bar.sh
 
-# Every test: the quick suite, then the desktop matrix.
+# Every test: the quick suite, the Windows program under Wine, then the
+# desktop matrix.
 check:
 	$(MAKE) --no-print-directory test
+	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory test-desktops
 
 test: test-deps
@@ -54,6 +56,18 @@ test-desktops:
 	cmake --preset default $(WERROR) $(TESTS)
 	cmake --build --preset default
 	ctest --preset desktops
+
+# The Windows program, cross-built: build-windows/yanzhou-search.exe, a
+# 32-bit executable with nothing to install beside it.
+windows:
+	@scripts/install-deps.sh windows
+	@scripts/build-windows-deps.sh build-windows/deps
+	cmake --preset windows
+	cmake --build --preset windows
+
+# Its rule tests and end-to-end tests, under Wine.
+test-windows: windows
+	ctest --preset windows
 
 package:
 	@scripts/install-deps.sh build package
@@ -98,4 +112,4 @@ tidy: test-deps
 	git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^tools/' -e '^bench/' | xargs clang-tidy -p build --quiet
 
 clean:
-	rm -rf build build-release build-package build-asan build-fuzz
+	rm -rf build build-release build-package build-asan build-fuzz build-windows

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, and only those missing.
-# Usage: scripts/install-deps.sh [build] [test] [desktops] [bench] [package] [demo] (default: build)
+# Usage: scripts/install-deps.sh [build] [test] [desktops] [bench] [package] [demo] [windows] (default: build)
 set -euo pipefail
 
 # Each group's packages, in one place. A package may sit in several groups;
@@ -35,13 +35,46 @@ declare -A groups=(
               awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
               lxpanel herbstluftwm twm spectrwm cinnamon budgie-desktop"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
+  # The Windows program: a 32-bit mingw-w64 cross compiler with the posix
+  # thread model (std::thread and std::mutex), GoogleTest's sources to
+  # cross-build, dpkg-dev for `apt-get source libjpeg-turbo`, and Wine 8 with
+  # its 32-bit half to run the tests on the harness's X session.
+  [windows]="cmake make g++-mingw-w64-i686-posix googletest dpkg-dev python3
+             wine wine32:i386 xvfb xauth openbox trayer xdotool x11-utils xdg-utils
+             python3-pil locales util-linux"
 )
 
+# The Windows group needs the i386 architecture for wine32 and the source
+# entries of the suites already configured, for libjpeg-turbo's source.
+# Both are added once; later runs find them in place.
+prepare_windows() {
+  local sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+    need_update=1
+  fi
+  local sources=/etc/apt/sources.list.d/yanzhou-search-src.sources
+  if [[ ! -e $sources ]] && ! grep -rqs -e '^deb-src' -e '^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    local found=()
+    mapfile -t found < <(ls /etc/apt/sources.list.d/*.sources 2>/dev/null)
+    if [[ ${#found[@]} -gt 0 ]]; then
+      sed 's/^Types: deb$/Types: deb-src/' "${found[@]}" | "${sudo[@]}" tee "$sources" >/dev/null
+    else
+      grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | sed 's/^deb /deb-src /' |
+        "${sudo[@]}" tee /etc/apt/sources.list.d/yanzhou-search-src.list >/dev/null
+    fi
+    need_update=1
+  fi
+}
+
+need_update=0
 wanted=()
 for group in "${@:-build}"; do
-  [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, desktops, bench, package, demo)" >&2; exit 2; }
+  [[ -n "${groups[$group]+set}" ]] || { echo "install-deps: unknown group '$group' (build, test, desktops, bench, package, demo, windows)" >&2; exit 2; }
   read -r -d '' -a list <<<"${groups[$group]}" || true # the lists span lines
   wanted+=("${list[@]}")
+  [[ $group != windows ]] || prepare_windows
 done
 
 missing=()
@@ -49,7 +82,10 @@ for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  [[ $need_update -eq 0 ]] || { [[ $(id -u) -eq 0 ]] && apt-get update -q || sudo apt-get update -q; } || { echo "install-deps: apt-get update failed" >&2; exit 1; }
+  exit 0
+fi
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 if ! command -v apt-get >/dev/null; then
