@@ -45,6 +45,7 @@ from .processes import SESSION_TAG, cpu_seconds, proc_status, status_kib, tagged
 from .url_handlers import (
     CHROMIUM, CHROMIUM_FLAGS, Record, UrlHandler, register_https_url_handler, register_url_handler)
 from .waits import DEFAULT_TIMEOUT, WaitTimeout, wait_until
+from .wine import run_wine_app, wine_env
 from .windows import (
     Rect, Window, find_windows, focused_window, maximise, root_property, top_of, tops_during, wait_for_top,
     wait_for_window)
@@ -68,6 +69,7 @@ __all__ = [
     "DEFAULT_TIMEOUT", "WaitTimeout", "wait_until",
     "Rect", "Window", "find_windows", "focused_window", "maximise", "root_property", "top_of", "tops_during",
     "wait_for_top", "wait_for_window",
+    "run_wine_app", "wine_env",
     "selection_owner",
     "XSession", "kill_service", "resize_screen",
 ]
