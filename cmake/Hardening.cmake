@@ -6,7 +6,14 @@ include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong)
-add_link_options(LINKER:-z,relro,-z,now)
+if(WIN32)
+  # The PE counterparts: address space layout randomisation, no execution
+  # of data.
+  # The stack protector's runtime is a library of its own there (libssp).
+  add_link_options(LINKER:--dynamicbase,--nxcompat -fstack-protector-strong)
+else()
+  add_link_options(LINKER:-z,relro,-z,now)
+endif()
 if(NOT YZ_SANITIZE)
   add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
