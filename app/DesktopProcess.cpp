@@ -39,6 +39,16 @@ void SettleIntoDesktop() {
     setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
 }
 
+void RaiseOpenFilesLimit(long least) {
+  rlimit limit{};
+  const auto wanted = static_cast<rlim_t>(least);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= wanted || (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted))
+    return;
+  limit.rlim_cur = wanted;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 std::optional<std::string> TooFewOpenFiles(long least) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||

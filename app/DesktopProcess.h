@@ -32,6 +32,10 @@ void SettleIntoDesktop();
 // page loading fail one by one and the display connection breaks.
 inline constexpr long kLeastOpenFiles = 64;
 
+// Lifts the soft limit of open files to `least` when it is lower and the
+// hard limit allows it, as `ulimit -Sn` would; leaves any other limit alone.
+void RaiseOpenFilesLimit(long least = kLeastOpenFiles);
+
 // Why the bar cannot run under this process's limit of open files
 // (RLIMIT_NOFILE, `ulimit -n`), or nothing when it can.
 std::optional<std::string> TooFewOpenFiles(long least = kLeastOpenFiles);

@@ -67,6 +67,7 @@ int Start(int argc, char *argv[]) {
       QStringLiteral("yanzhou-search: %{if-category}%{category}: %{endif}%{message}"));
   shell::RememberLaunchEnvironment();
   app::SettleIntoDesktop();
+  app::RaiseOpenFilesLimit();
   if (const auto tooFew = app::TooFewOpenFiles()) {
     std::fprintf(stderr, "%s: %s\n", kCannotStart, tooFew->c_str());
     return 1;

@@ -141,8 +141,9 @@ class ProcessTest(unittest.TestCase):
             ("a relative runtime folder", {"XDG_RUNTIME_DIR": "runtime-here"}, None, None),
             ("a runtime folder that is missing", {"XDG_RUNTIME_DIR": "/nonexistent/runtime"},
              None, None),
-            ("8 open files at most", {}, 8, r"cannot start: only 8 files may be open"),
-            ("12 open files at most", {}, 12, r"cannot start: only 12 files may be open"),
+            ("8 open files at most", {}, "8:8", r"cannot start: only 8 files may be open"),
+            ("12 open files at most", {}, "12:12", r"cannot start: only 12 files may be open"),
+            ("8 open files, more allowed on asking", {}, "8:4096", None),
         ]
         for what, env, open_files, said in cases:
             with self.subTest(what):
@@ -162,9 +163,13 @@ class ProcessTest(unittest.TestCase):
                     self.assertTrue(bar.running())
                 else:
                     bar = run_app(session, "prlimit", cwd=working, extra_env=env,
-                                  args=[f"--nofile={open_files}:{open_files}", "--", self.bar_path])
-                    self.assertEqual(bar.wait(), 1, bar.stderr)
-                    self.assertRegex(bar.stderr, "^yanzhou-search: " + said + r"[^\n]*\n$")
+                                  args=[f"--nofile={open_files}", "--", self.bar_path])
+                    if said:
+                        self.assertEqual(bar.wait(), 1, bar.stderr)
+                        self.assertRegex(bar.stderr, "^yanzhou-search: " + said + r"[^\n]*\n$")
+                    else:
+                        bar.wait_for_window()
+                        self.assertTrue(bar.running())
                 session.close()
 
 

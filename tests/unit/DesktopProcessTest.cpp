@@ -169,6 +169,25 @@ TEST(OpenFiles, TooLowALimitIsToldWithTheFigures) {
   EXPECT_EQ(app::TooFewOpenFiles(64), std::nullopt) << "under the test's own limit";
 }
 
+// A soft limit below what the bar needs is lifted when the hard limit
+// allows it; one the hard limit holds down stays, for the start to report.
+TEST(OpenFiles, ALowSoftLimitIsLiftedUpToTheHardOne) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 64)
+    GTEST_SKIP() << "the hard limit is below 64";
+  rlimit lowered = saved;
+  lowered.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  app::RaiseOpenFilesLimit(64);
+  rlimit raised{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(raised.rlim_cur, rlim_t{64});
+  EXPECT_EQ(raised.rlim_max, saved.rlim_max);
+  EXPECT_EQ(app::TooFewOpenFiles(64), std::nullopt);
+}
+
 TEST_F(DesktopProcessTest, ASessionBusOfTheDesktopIsKept) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", 1);
   app::SettleIntoDesktop();
