@@ -27,13 +27,18 @@ declare -A groups=(
   # GNOME's Wayland session runs X programs on its Xwayland. GNOME Shell with
   # Debian's AppIndicator extension and KDE Plasma run whole (about 300
   # packages together). marco needs MATE's settings schemas to start.
-  # Cinnamon and Budgie run whole too; twm and spectrwm are small.
+  # Cinnamon and Budgie run whole too; twm and spectrwm are small. Plasma's
+  # Wayland session needs kwin-wayland, plasmashell's Wayland plugin and the
+  # activity manager; the tests' pointer there is built against
+  # libwayland-client with KWin's fake-input protocol.
   [desktops]="dbus-daemon dbus-x11 dbus-bin libglib2.0-bin kwin-x11 mutter xfwm4
               xfce4-panel xfconf lxqt-panel i3 fcitx5 fcitx5-chinese-addons
               fcitx5-frontend-qt6 xwayland
               gnome-shell gnome-shell-extension-appindicator plasma-workspace plasma-desktop
               awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
-              lxpanel herbstluftwm twm spectrwm cinnamon budgie-desktop"
+              lxpanel herbstluftwm twm spectrwm cinnamon budgie-desktop
+              kwin-wayland qtwayland5 kactivitymanagerd libwayland-dev libwayland-bin
+              plasma-wayland-protocols"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
   # The Windows program: a 32-bit mingw-w64 cross compiler with the posix
   # thread model (std::thread and std::mutex), GoogleTest's sources to

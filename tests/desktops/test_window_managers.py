@@ -1,8 +1,9 @@
 """The bar under the window managers of the mainstream desktops (KWin,
-mutter, xfwm4, i3, Cinnamon's and Budgie's whole, twm, spectrwm) beside
-openbox and none at all, each started for real on a private Xvfb: where it
-starts, staying above, dragging, docking at the top edge, resting there
-with its lowest rows showing, coming back from the strip, keeping still at
+mutter, xfwm4, i3, Cinnamon's, Budgie's and Plasma's Wayland session whole,
+twm, spectrwm) beside openbox and none at all, each started for real on a
+private Xvfb or a compositor's Xwayland: where it starts, staying above,
+dragging, docking at the top edge, resting there with its lowest rows
+showing, coming back from the strip, keeping still at
 rest, and taking typing after a click. Needs YZ_BAR (set by CTest when the
 build has yanzhou-search)."""
 
@@ -15,7 +16,7 @@ from harness import (
     top_of, tops_during, wait_for_top, wait_for_window, IMPORT, Rect, XSession, find_windows, maximise,
     move_pointer, register_url_handler, require_bar, require_programs, root_property, screenshot_dir, type_text,
     wait_until, click, mouse_down, mouse_up, selection_owner, run_bar,
-    status_notifier_items)
+    status_notifier_items, status_notifier_items_of)
 from harness.desktops import WITHOUT_EWMH
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
 
@@ -46,6 +47,8 @@ NOT_ABOVE = {"fvwm", WITHOUT_EWMH}
 UNGRAB_CROSSING_FAULT = ("the crossing that ends a window manager's move loop (mode Ungrab) is taken "
                          "for the pointer entering")
 UNGRAB_CROSSING_DOCKS = {"cinnamon", "budgie"}
+# Compositors whose X clients run on their Xwayland.
+WAYLAND_SESSIONS = {"mutter-wayland", "plasma-wayland"}
 
 
 @contextlib.contextmanager
@@ -74,7 +77,7 @@ def save_picture(session, name, area):
     """Keeps a picture of part of the screen in the screenshot folder."""
     folder = screenshot_dir()
     # Xwayland has no screen of its own to read.
-    if not folder or session.window_manager == "mutter-wayland":
+    if not folder or session.window_manager in WAYLAND_SESSIONS:
         return
     require_programs(IMPORT)
     x, y, width, height = area
@@ -303,6 +306,19 @@ class BarUnderWindowManagers(unittest.TestCase):
             # Pointed at, ready for the next minimise.
             window.move_pointer(*BACKGROUND)
 
+    def check_into_the_status_notifier_tray(self, session, bar, window):
+        """The minimise button puts the bar into a StatusNotifierItem tray,
+        not onto the taskbar; a second start brings it back."""
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
+        wait_until(lambda: status_notifier_items_of(session, bar.pid), what="the bar's icon in the tray")
+        self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
+                         "an ordinary minimise instead of the tray")
+        # Started again from the menu or a terminal, not with the pointer
+        # left where the minimise button was.
+        move_pointer(session, *AWAY)
+        self.assertEqual(run_bar(session).wait(), 0)
+        wait_until(window.is_mapped, what="the bar back from the tray after a second start")
+
     def check_second_start_brings_it_back(self, session, window):
         """Hidden at the edge, frame and all, the bar comes back whole, its
         frame inside the screen, when the program is started again."""
@@ -334,6 +350,14 @@ class BarUnderWindowManagers(unittest.TestCase):
 
     def test_mutter_wayland_session(self):
         self.check_bar("mutter-wayland")
+
+    def test_plasma_wayland_session(self):
+        # KDE Plasma's Wayland session: kwin_wayland, plasmashell's panel
+        # along the bottom with its StatusNotifierItem tray, the bar on
+        # KWin's Xwayland, the pointer KWin's own.
+        session, bar, window = self.check_bar("plasma-wayland")
+        self.check_drag_off_the_edge(session, window)
+        self.check_into_the_status_notifier_tray(session, bar, window)
 
     def test_awesome(self):
         # A title bar of 22 and a border of 1 by its stock rules; its own

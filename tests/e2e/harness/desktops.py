@@ -2,7 +2,9 @@
 its desktop starts it, and waited for until it manages the screen and has
 settled."""
 
+import os
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -23,7 +25,7 @@ DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland"
                            "herbstluftwm", "spectrwm", "twm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
-DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie", "gnome-shell-wayland")
+DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie", "gnome-shell-wayland", "plasma-wayland")
 # The window managers that take no WM_S0 selection, only naming their
 # _NET_SUPPORTING_WM_CHECK window.
 WITHOUT_WM_S0 = ("awesome", "spectrwm")
@@ -35,7 +37,7 @@ WITHOUT_EWMH = "twm"
 # the window say where it goes (the README's rule).
 SPECTRWM_RULE = "quirk[yanzhou-search] = FLOAT + ANYWHERE"
 # The shells' processes that are busy for a while after a new window.
-SETTLING = ("gnome-shell", "kwin_x11", "plasmashell", "cinnamon", "budgie-wm", "budgie-panel")
+SETTLING = ("gnome-shell", "kwin_x11", "kwin_wayland", "plasmashell", "cinnamon", "budgie-wm", "budgie-panel")
 
 
 def programs_needed(window_manager):
@@ -48,6 +50,8 @@ def programs_needed(window_manager):
         return ["gnome-shell", "gsettings", "dbus-daemon", "gdbus", "Xwayland"]
     if window_manager == "plasma":
         return ["kwin_x11", "plasmashell", "kded5", "gdbus"]
+    if window_manager == "plasma-wayland":
+        return ["kwin_wayland", "Xwayland", "plasmashell", "kded5", "gdbus", KACTIVITYMANAGERD, fake_pointer()]
     if window_manager == "cinnamon":
         return ["cinnamon", "dbus-daemon"]
     if window_manager == "budgie":
@@ -128,6 +132,9 @@ def start_window_manager(session):
         return
     if name == "gnome-shell-wayland":
         _start_gnome_shell_wayland(session)
+        return
+    if name == "plasma-wayland":
+        _start_plasma_wayland(session)
         return
     if name == "budgie":
         _start_budgie(session)
@@ -436,3 +443,107 @@ def start_plasmashell(session):
     wait_for_idle(proc.pid, what="plasmashell to settle")
     return proc
 
+
+
+# Plasma's activity manager, which plasmashell cannot start without, lives
+# outside PATH, in the architecture's libexec folder.
+KACTIVITYMANAGERD = str(next(iter(sorted(Path("/usr/lib").glob("*/libexec/kactivitymanagerd"))),
+                             "kactivitymanagerd"))
+# KWin offers its fake-input protocol only to programs whose desktop entry
+# asks for it.
+_FAKE_POINTER_ENTRY = """[Desktop Entry]
+Type=Application
+Name=Test pointer
+Exec={path}
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+"""
+# Run by KWin once its Xwayland is up, with that display in its environment.
+_TELL_DISPLAY = """#!/bin/sh
+echo "$DISPLAY" > "$1.new" && mv "$1.new" "$1"
+"""
+
+
+def fake_pointer():
+    """The tests' pointer for KWin's Wayland session (tests/desktops/fake_pointer)."""
+    return os.environ.get("YZ_FAKE_POINTER") or "fake-pointer"
+
+
+def _start_plasma_wayland(session):
+    """KDE Plasma's Wayland session as startplasma-wayland starts it, less
+    the session manager: kwin_wayland on a virtual output with its
+    Xwayland, which then is the session's display, kded5 with the
+    StatusNotifierItem watcher, the activity manager and plasmashell. The
+    pointer a user moves is KWin's own: session.compositor drives it."""
+    _start_private_system_bus(session)
+    entry = session.data_home / "applications" / "yz-fake-pointer.desktop"
+    entry.parent.mkdir(parents=True, exist_ok=True)
+    entry.write_text(_FAKE_POINTER_ENTRY.format(path=shutil.which(fake_pointer())))
+    # kwin_wayland carries cap_sys_resource, which a container refuses to
+    # grant ("Operation not permitted"); a copy (cp drops file
+    # capabilities) of the same name runs.
+    kwin = session.tmp / "bin" / "kwin_wayland"
+    kwin.parent.mkdir()
+    shutil.copy(shutil.which("kwin_wayland"), kwin)
+    tell = session.tmp / "tell-display"
+    tell.write_text(_TELL_DISPLAY)
+    tell.chmod(0o755)
+    told = session.tmp / "xwayland-display"
+
+    session.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5", KDE_FULL_SESSION="true",
+                       XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="wayland-kde")
+    env = {k: v for k, v in session.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+    width, height = session.size
+    proc = session.spawn_service("kwin_wayland", [
+        str(kwin), "--virtual", "--xwayland", "--width", str(width), "--height", str(height),
+        "--socket", "wayland-kde", "--no-lockscreen", "--no-global-shortcuts", f"{tell} {told}"], env=env)
+    display = session.wait_for_service("kwin_wayland", lambda: told.exists() and told.read_text().strip(),
+                                       "kwin_wayland's Xwayland display")
+    session.display = display
+    session.env["DISPLAY"] = display
+    session.wait_for_service("kwin_wayland", lambda: has_check_window(session), "KWin to manage Xwayland's screen")
+    wait_for_idle(proc.pid, what="kwin_wayland to settle")
+    session.compositor = KWinCompositor(session)
+
+    session.spawn_service("kded5", ["kded5"])
+    session.wait_for_service("kded5", lambda: bus_name_has_owner(session, "org.kde.kded5"), "kded5 on the session bus")
+    session.run(["gdbus", "call", "--session", "--dest", "org.kde.kded5", "--object-path", "/kded",
+                 "--method", "org.kde.kded5.loadModule", "statusnotifierwatcher"])
+    session.spawn_service("kactivitymanagerd", [KACTIVITYMANAGERD])
+    session.wait_for_service("kactivitymanagerd", lambda: bus_name_has_owner(session, "org.kde.ActivityManager"),
+                             "the activity manager on the session bus")
+    start_plasmashell(session)
+
+
+class KWinCompositor:
+    """KWin's own pointer, through its fake-input protocol: the
+    fake-pointer helper keeps one connection for the session and answers
+    each command once KWin has taken it. KWin reports no pointer position
+    to clients, so the one last set is the one known."""
+
+    def __init__(self, session):
+        self.session = session
+        self.proc = session.spawn_service("fake-pointer", [fake_pointer()], pipes=True)
+        self._position = None
+        self._expect("ready")
+
+    def _expect(self, answer):
+        line = self.proc.stdout.readline().decode(errors="replace").strip()
+        if line != answer:
+            raise RuntimeError(f"fake-pointer answered {line!r}, not {answer!r}; its log: "
+                               + self.session.service_log("fake-pointer").read_text(errors="replace"))
+
+    def _send(self, command):
+        self.proc.stdin.write(command.encode() + b"\n")
+        self.proc.stdin.flush()
+        self._expect("ok")
+
+    def pointer_position(self):
+        return self._position
+
+    def move_pointer(self, x, y):
+        self._send(f"move {x} {y}")
+        self._position = (x, y)
+
+    def button(self, button, down):
+        self._send(f"button {button} {'press' if down else 'release'}")

@@ -259,12 +259,14 @@ class XSession:
         """Where a service's output goes."""
         return self.tmp / f"{name}.log"
 
-    def spawn_service(self, name, argv, env=None):
+    def spawn_service(self, name, argv, env=None, pipes=False):
         """Starts a helper program that lives as long as the session (env:
-        the session's environment unless given)."""
+        the session's environment unless given; pipes: talked to on its
+        stdin and stdout, its stderr alone in the log)."""
+        piped = subprocess.PIPE if pipes else None
         with open(self.service_log(name), "ab") as log:
             proc = subprocess.Popen(dies_with_parent(argv), env=env or self.env, cwd=self.home,
-                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                    stdin=piped or subprocess.DEVNULL, stdout=piped or log, stderr=log)
         self._services.append((name, proc))
         return proc
 
