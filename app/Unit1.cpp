@@ -233,7 +233,8 @@ void TForm1::enterEvent(QEnterEvent *event) {
 }
 
 void TForm1::CMMouseEnter() {
-  autoHide_.MouseEnter();
+  autoHide_.MouseEnter(crossings_.EnterEndedGrab() ? bar::Arrival::GrabEnded
+                                                   : bar::Arrival::Entered);
 }
 
 void TForm1::CMMouseLeave() {

@@ -4,6 +4,7 @@
 #include "bar/MinimizeCheck.h"
 #include "bar/TrayToggle.h"
 #include "platform/vcl/Form.h"
+#include "platform/x11/PointerCrossings.h"
 #include "platform/x11/TopEdge.h"
 #include "search/SearchCommand.h"
 
@@ -112,6 +113,7 @@ private:
 
   bar::AutoHide autoHide_{*this};
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
+  x11::PointerCrossings crossings_{*this};
   // Where the bar was when it last went into the tray or the taskbar.
   std::optional<QPoint> placeBeforeMinimize_;
 

@@ -2,10 +2,10 @@
 
 namespace bar {
 
-void AutoHide::MouseEnter() {
+void AutoHide::MouseEnter(Arrival arrival) {
   window_.SetTimerEnabled(false);
   settled_ = false;
-  if (TopFromEdge() < kDockingDistance)
+  if (arrival == Arrival::Entered && TopFromEdge() < kDockingDistance)
     Ask(0);
 }
 

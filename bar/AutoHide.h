@@ -46,12 +46,22 @@ protected:
   AutoHideWindow &operator=(const AutoHideWindow &) = default;
 };
 
+// How the pointer came over the bar.
+enum class Arrival {
+  Entered, // it crossed into the bar
+  // A pointer grab that took it (a window manager's move loop, when the
+  // user drags the bar) ended with it over the bar, where it was all along.
+  GrabEnded,
+};
+
 class AutoHide {
 public:
   explicit AutoHide(AutoHideWindow &window) : window_(window) {}
 
-  // The pointer entered the window or one of its controls.
-  void MouseEnter();
+  // The pointer entered the window or one of its controls. A bar the user
+  // has just let go of stays where it was put until the pointer next
+  // enters it.
+  void MouseEnter(Arrival arrival = Arrival::Entered);
   // The pointer left the window or one of its controls.
   void MouseLeave();
   // One tick of the timer.

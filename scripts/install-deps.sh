@@ -7,7 +7,7 @@ set -euo pipefail
 # each is installed once.
 declare -A groups=(
   [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
-           libjpeg62-turbo-dev libxcb1-dev fonts-wqy-microhei"
+           libjpeg62-turbo-dev libxcb1-dev libxcb-xinput-dev fonts-wqy-microhei"
   # xrandr (x11-xserver-utils) changes a test screen's size; Pillow
   # (python3-pil) reads the screenshots' pixels.
   [test]="libgtest-dev libgmock-dev clang libclang-rt-14-dev

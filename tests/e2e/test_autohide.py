@@ -9,7 +9,7 @@ import unittest
 from harness import (
     top_of, tops_during, wait_for_top, IMPORT, PngImage, WaitTimeout, click, find_windows, move_pointer,
     register_url_handler, require_bar, press_keys, require_programs, root_property, screenshot, screenshot_dir,
-    type_text, wait_until, start_bar)
+    type_text, wait_until, run_bar, start_bar)
 from bar_layout import (
     LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, LABEL, BACKGROUND, ENGINE_TEXT, ENGINE_ARROW,
     EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON)
@@ -175,6 +175,63 @@ class SlideTest(AutoHideTestCase):
                 self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
                 self.assertIsNone(window.property("_NET_WM_STRUT_PARTIAL"))
                 session.close()
+
+
+class DragAwayTest(AutoHideTestCase):
+    """The user's drag is the user's: the crossing that ends a window
+    manager's move loop (openbox sends it before the bar hears of its new
+    place) is no pointer entering the bar."""
+
+    def reveal(self, session, window):
+        self.drag_to_top(window, 0)
+        self.hide(session, window)
+        move_pointer(session, 300, 1)
+        wait_for_top(window, 0)
+
+    def test_a_bar_dragged_off_the_edge_stays_where_it_is_let_go(self):
+        for name in self.window_managers:
+            session, bar, window = self.start_bar(name)
+            for how, grip in (("docked", BACKGROUND), ("revealed", LABEL)):
+                with self.subTest(window_manager=name, bar=how, dragged_by=grip):
+                    if how == "docked":
+                        self.drag_to_top(window, 0)
+                    else:
+                        self.reveal(session, window)
+                    window.drag(grip, (grip[0], grip[1] + 150))
+                    wait_for_top(window, 150)
+                    self.assertEqual(set(tops_during(window, QUIET_SPELL)), {150}, "with the pointer on it")
+                    move_pointer(session, *AWAY)
+                    self.assertEqual(set(tops_during(window, QUIET_SPELL)), {150}, "after the pointer left")
+                    window.move_pointer(*grip)
+            session.close()
+
+    def test_a_bar_dragged_from_the_edge_to_30_docks_at_the_next_enter(self):
+        for name in self.window_managers:
+            with self.subTest(window_manager=name):
+                session, bar, window = self.start_bar(name)
+                self.drag_to_top(window, 0)
+                window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
+                wait_for_top(window, 30)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30}, "with the pointer on it")
+                move_pointer(session, *AWAY)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+                move_pointer(session, 300, 35)
+                wait_for_top(window, 0)
+                self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0})
+                session.close()
+
+    def test_a_bar_brought_back_by_a_second_start_can_be_dragged_away(self):
+        session, bar, window = self.start_bar("openbox")
+        self.drag_to_top(window, 0)
+        self.hide(session, window)
+        self.assertEqual(run_bar(session).wait(), 0)
+        wait_until(lambda: top_of(window) >= 0, what=f"the bar back on screen; it is at {top_of(window)}")
+        top = top_of(window)
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 150))
+        wait_for_top(window, top + 150)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {top + 150})
+        move_pointer(session, *AWAY)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {top + 150})
 
 
 class EngineListTest(AutoHideTestCase):

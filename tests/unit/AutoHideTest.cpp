@@ -159,6 +159,43 @@ TEST(AutoHide, EnterWhileSlidingBringsTheBarBackAndStopsTheTimer) {
   EXPECT_FALSE(window.TimerEnabled());
 }
 
+// The user drags the docked bar by its background: the window manager's
+// move loop takes the pointer (a leave) and gives it back over the bar where
+// the bar was let go (an enter that ends the grab). The bar stays there
+// while the pointer rests on it; the next real enter docks it if it is near
+// the edge, and a leave lets a bar at or above the edge slide.
+TEST(AutoHide, ABarLetGoOfStaysWhereTheUserPutIt) {
+  struct DragCase {
+    const char *what;
+    int letGoAt;
+    int afterLeave;     // the top once the pointer leaves and ticks run
+    int afterNextEnter; // the top once the pointer comes back
+  };
+  const DragCase cases[] = {
+      {"to 150", 150, 150, 150},           {"to 50, the docking distance", 50, 50, 50},
+      {"to 30, near the edge", 30, 30, 0}, {"to 1", 1, 1, 0},
+      {"along the edge", 0, -46, 0},       {"above the edge", -20, -46, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWindow window(0);
+    AutoHide autoHide(window);
+    autoHide.MouseEnter();
+    autoHide.MouseLeave(); // the move loop takes the pointer
+    window.SetTop(c.letGoAt);
+    autoHide.MouseEnter(bar::Arrival::GrabEnded);
+    EXPECT_FALSE(window.TimerEnabled());
+    RunTicks(window, autoHide, 100);
+    EXPECT_EQ(window.Top(), c.letGoAt) << "while the pointer rests on it";
+
+    autoHide.MouseLeave();
+    RunTicks(window, autoHide, 100);
+    EXPECT_EQ(window.Top(), c.afterLeave);
+    autoHide.MouseEnter();
+    EXPECT_EQ(window.Top(), c.afterNextEnter);
+  }
+}
+
 TEST(AutoHide, CrossingFromOneControlToAnotherKeepsTheTimerOff) {
   FakeWindow window(0);
   AutoHide autoHide(window);
