@@ -96,6 +96,18 @@ std::optional<QPoint> PlaceOnScreen(const QWidget &window) {
                 static_cast<int>(std::lround((*place)[1] / ratio)));
 }
 
+int BorderWidth(const QWidget &window) {
+  xcb_connection_t *connection = Connection();
+  if (connection == nullptr || !window.testAttribute(Qt::WA_WState_Created))
+    return 0;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+  if (!reply)
+    return 0;
+  return static_cast<int>(std::lround(reply->border_width / window.devicePixelRatioF()));
+}
+
 void KeepPlaceWhenShown(QWidget *window) {
   new PlaceKeeper(window);
 }

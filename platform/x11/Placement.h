@@ -15,6 +15,11 @@ namespace x11 {
 // X11 or for a window not yet created.
 std::optional<QPoint> PlaceOnScreen(const QWidget &window);
 
+// The width of the X border the window manager gave a top-level window
+// (dwm gives every client one of a pixel): it lies around the client area
+// like a frame. 0 off X11.
+int BorderWidth(const QWidget &window);
+
 // Keeps a borderless window where it was placed before it was first shown.
 // Some window managers place a new window by the frame they would draw and
 // then leave the frame out (i3 for a window that asks for no decorations),

@@ -135,7 +135,10 @@ void TopEdge::MoveTo(int top) {
 }
 
 QPoint TopEdge::ClientOffset() const {
-  return window_->geometry().topLeft() - window_->pos();
+  // The toolkit counts an X border (dwm's) in the frame, but puts the
+  // window's border where it means its frame to go: the border once more.
+  const int border = BorderWidth(*window_);
+  return window_->geometry().topLeft() - window_->pos() + QPoint(border, border);
 }
 
 void TopEdge::MoveClientTo(QPoint place) {

@@ -470,6 +470,35 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.check_drag_off_the_edge(session, window)
         self.check_no_drift_through_the_tray(session, bar, window)
         self.check_second_start_brings_it_back(session, window)
+    def test_dwm(self):
+        # dwm gives every client a border of a pixel, drawn by the X server
+        # around the window (what the harness reads as the window's corner
+        # is the border's). It has no minimised state: the minimise button
+        # puts the bar away at the top edge.
+        session, bar, window = self.start("dwm")
+        wait_until(lambda: window.is_mapped(), what="the bar mapped")
+        border = 1
+        move_pointer(session, *AWAY)
+        self.move_client(session, window, LEFT, 30)
+        left = window.geometry().x
+        window.move_pointer(BACKGROUND[0], 10)
+        wait_for_top(window, -border)
+        for move in range(10):
+            move_pointer(session, *AWAY)
+            resting = wait_until(lambda: (lambda tops: tops.pop() if len(tops) == 1 else None)(
+                set(tops_during(window, 0.5))), what=f"the bar at rest, move {move + 1}")
+            self.assertLessEqual(abs(resting - RESTING_TOP), 1, f"move {move + 1}")
+            self.assertEqual(window.geometry().x, left, f"move {move + 1}")
+            move_pointer(session, left + 100, 1)
+            wait_for_top(window, -border)
+            self.assertEqual(window.geometry().x, left, f"move {move + 1}")
+        # Put away in place of a minimise, it hides the same way.
+        window.click(*MINIMISE_BUTTON)
+        move_pointer(session, *AWAY)
+        wait_until(lambda: abs(top_of(window) - RESTING_TOP) <= 1,
+                   what=f"the bar put away at the top edge; it is at {top_of(window)}")
+        self.assertEqual(window.geometry().x, left)
+        self.assertTrue(window.is_mapped())
 
     def test_fvwm(self):
         # Title and borders (5, 23) by its stock configuration, and no

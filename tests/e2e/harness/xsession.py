@@ -199,7 +199,7 @@ class XSession:
 
     def manages_screen(self):
         """A window manager owns WM_S0 and has named its check window
-        (awesome and spectrwm take no WM_S0: the check window alone; twm,
+        (awesome, spectrwm and dwm take no WM_S0: the check window alone; twm,
         knowing no EWMH, only holds the root window's redirect)."""
         if self.window_manager == desktops.WITHOUT_EWMH:
             return desktops.redirects_root(self)
