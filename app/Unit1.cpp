@@ -233,12 +233,21 @@ void TForm1::enterEvent(QEnterEvent *event) {
 }
 
 void TForm1::CMMouseEnter() {
-  autoHide_.MouseEnter(crossings_.EnterEndedGrab() ? bar::Arrival::GrabEnded
-                                                   : bar::Arrival::Entered);
+  const bool moveLoopEnded = crossings_.EnterEndedGrab() || crossings_.MoveLoopTookPointer();
+  autoHide_.MouseEnter(moveLoopEnded ? bar::Arrival::GrabEnded : bar::Arrival::Entered);
 }
 
 void TForm1::CMMouseLeave() {
-  autoHide_.MouseLeave();
+  autoHide_.MouseLeave(crossings_.MoveLoopTookPointer());
+}
+
+bool TForm1::event(QEvent *event) {
+  // Pressed where the bar is dragged from.
+  if (event->type() == QEvent::NonClientAreaMouseButtonPress) {
+    crossings_.Pressed();
+    autoHide_.DragStarted();
+  }
+  return vcl::TForm::event(event);
 }
 
 void TForm1::Timer1Timer() {

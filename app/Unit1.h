@@ -95,6 +95,7 @@ public slots:
 
 protected:
   void enterEvent(QEnterEvent *event) override;
+  bool event(QEvent *event) override;
   void CMMouseEnter() override;
   void CMMouseLeave() override;
   void moveEvent(QMoveEvent *event) override;

@@ -1,15 +1,24 @@
 #include "bar/AutoHide.h"
 
+#include <utility>
+
 namespace bar {
 
 void AutoHide::MouseEnter(Arrival arrival) {
   window_.SetTimerEnabled(false);
   settled_ = false;
-  if (arrival == Arrival::Entered && TopFromEdge() < kDockingDistance)
+  dragStarted_ = false;
+  const bool letGo = std::exchange(inMoveLoop_, false) || arrival == Arrival::GrabEnded;
+  if (!letGo && TopFromEdge() < kDockingDistance)
     Ask(0);
 }
 
-void AutoHide::MouseLeave() {
+void AutoHide::MouseLeave(bool buttonHeld) {
+  // A move loop may end where the bar does not hear it (fvwm's, over its
+  // frame): any other leave ends it.
+  inMoveLoop_ = std::exchange(dragStarted_, false) && buttonHeld;
+  if (inMoveLoop_)
+    return;
   if (IsPopupOpen())
     return;
   // Only the slide's own steps are checked: the pointer may have dragged
@@ -29,6 +38,11 @@ void AutoHide::Tick() {
   }
   if (top <= 0 && top >= LowestTop(window_.Height()))
     Ask(top - kSlideStep);
+}
+
+void AutoHide::DragStarted() {
+  dragStarted_ = true;
+  window_.SetTimerEnabled(false);
 }
 
 void AutoHide::Stop() {

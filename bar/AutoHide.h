@@ -49,8 +49,8 @@ protected:
 // How the pointer came over the bar.
 enum class Arrival {
   Entered, // it crossed into the bar
-  // A pointer grab that took it (a window manager's move loop, when the
-  // user drags the bar) ended with it over the bar, where it was all along.
+  // A pointer grab or a move loop that took it (when the user drags the
+  // bar) ended with it over the bar, where it was all along.
   GrabEnded,
 };
 
@@ -62,8 +62,16 @@ public:
   // has just let go of stays where it was put until the pointer next
   // enters it.
   void MouseEnter(Arrival arrival = Arrival::Entered);
-  // The pointer left the window or one of its controls.
-  void MouseLeave();
+  // The pointer left the window or one of its controls; `buttonHeld`: with
+  // the left button down.
+  void MouseLeave(bool buttonHeld = false);
+  // The user takes hold of the bar to drag it. A window manager's move loop
+  // takes the pointer from the bar while the button is held (openbox by a
+  // grab, KWin by a window of its own) and gives it back over the bar where
+  // it is let go: that leave and enter are the drag's, so a docked bar does
+  // not slide away from under the drag, nor dock when let go near the edge.
+  // Without a move loop (the bar moved by hand) neither comes.
+  void DragStarted();
   // One tick of the timer.
   void Tick();
   // The next tick would do nothing for as long as the bar's top and height,
@@ -101,6 +109,8 @@ private:
   // The window manager kept the bar from where it was asked: it stays where
   // it is until the pointer comes back.
   bool settled_ = false;
+  bool dragStarted_ = false;
+  bool inMoveLoop_ = false;
 };
 
 } // namespace bar

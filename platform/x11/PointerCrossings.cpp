@@ -9,6 +9,18 @@
 #include <xcb/xinput.h>
 
 namespace x11 {
+namespace {
+
+// XInput 2 sends the buttons down as a bit mask, bit n for button n.
+bool LeftButtonHeld(const xcb_input_enter_event_t &crossing) {
+  if (crossing.buttons_len == 0)
+    return false;
+  // The library reads the mask that follows the event; it takes no const.
+  auto &event = const_cast<xcb_input_enter_event_t &>(crossing);
+  return (xcb_input_enter_buttons(&event)[0] & (1U << 1)) != 0;
+}
+
+} // namespace
 
 PointerCrossings::PointerCrossings(const QWidget &window) : window_(&window) {
   xcb_connection_t *connection = Connection();
@@ -26,35 +38,51 @@ PointerCrossings::~PointerCrossings() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-// The toolkit hears of enters by the core event, or by XInput 2's where it
-// asked for those.
+// The toolkit hears of crossings by the core events, or by XInput 2's where
+// it asked for those.
 bool PointerCrossings::nativeEventFilter(const QByteArray &, void *message, qintptr *) {
   const auto *event = static_cast<const xcb_generic_event_t *>(message);
   const std::uint8_t type = event->response_type & 0x7f;
-  if (type == XCB_ENTER_NOTIFY) {
-    const auto *enter = static_cast<const xcb_enter_notify_event_t *>(message);
-    NoteEnter(enter->event, enter->mode, enter->detail);
+  if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY) {
+    const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
+    if (type == XCB_ENTER_NOTIFY)
+      NoteEnter(crossing->event, crossing->mode, crossing->detail);
+    else
+      NoteLeave(crossing->event, crossing->mode, crossing->detail,
+                (crossing->state & XCB_BUTTON_MASK_1) != 0);
   } else if (type == XCB_GE_GENERIC && inputOpcode_ != 0) {
     const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
-    if (generic->extension == inputOpcode_ && generic->event_type == XCB_INPUT_ENTER) {
-      const auto *enter = static_cast<const xcb_input_enter_event_t *>(message);
-      NoteEnter(enter->event, enter->mode, enter->detail);
-    }
+    if (generic->extension != inputOpcode_)
+      return false;
+    const auto *crossing = static_cast<const xcb_input_enter_event_t *>(message);
+    if (generic->event_type == XCB_INPUT_ENTER)
+      NoteEnter(crossing->event, crossing->mode, crossing->detail);
+    else if (generic->event_type == XCB_INPUT_LEAVE)
+      NoteLeave(crossing->event, crossing->mode, crossing->detail, LeftButtonHeld(*crossing));
   }
   return false;
 }
 
-// Only enters the toolkit passes on count: the pointer crossing into the
-// window itself, not into a child of it or through it.
+bool PointerCrossings::IsWindow(std::uint32_t target) const {
+  return window_ != nullptr && window_->testAttribute(Qt::WA_WState_Created) &&
+         target == static_cast<std::uint32_t>(window_->winId());
+}
+
+// Only crossings the toolkit passes on count: the pointer crossing into or
+// out of the window itself, not into a child of it or through it.
 void PointerCrossings::NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail) {
-  if (window_ == nullptr || !window_->testAttribute(Qt::WA_WState_Created) ||
-      target != static_cast<std::uint32_t>(window_->winId()))
-    return;
-  if (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_UNGRAB)
-    return;
-  if (detail == XCB_NOTIFY_DETAIL_VIRTUAL || detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+  if (!IsWindow(target) || (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_UNGRAB) ||
+      detail == XCB_NOTIFY_DETAIL_VIRTUAL || detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
     return;
   enterEndedGrab_ = mode == XCB_NOTIFY_MODE_UNGRAB;
+}
+
+void PointerCrossings::NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail,
+                                 bool buttonHeld) {
+  if (!IsWindow(target) || (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_GRAB) ||
+      detail == XCB_NOTIFY_DETAIL_VIRTUAL)
+    return;
+  moveLoopTookPointer_ = buttonHeld && mode == XCB_NOTIFY_MODE_NORMAL;
 }
 
 } // namespace x11

@@ -9,12 +9,13 @@ class QWidget;
 
 namespace x11 {
 
-// Tells the pointer entering a window from a pointer grab ending over it.
+// Tells the pointer entering a window from a pointer grab ending over it,
+// and leaving it to a window manager's move loop.
 // When a grab ends, a window manager's move loop among them, the X server
 // reports the pointer entering the window under it (mode Ungrab), though
 // the pointer may have been over the window all along; openbox ends its
 // move loop so, before it tells the window where it now is.
-// Watches the window's enters while it lives. Does nothing off X11.
+// Watches the window's crossings while it lives. Does nothing off X11.
 class PointerCrossings : public QAbstractNativeEventFilter {
 public:
   explicit PointerCrossings(const QWidget &window);
@@ -24,16 +25,28 @@ public:
 
   // The last enter the window was told of ended a grab.
   bool EnterEndedGrab() const { return enterEndedGrab_; }
+  // Since the window was last pressed on, the pointer last left it plainly
+  // (to a window, not to a grab) with the left button down: a window
+  // manager's move loop took it with a window of its own (KWin's). The
+  // toolkit keeps such a leave to itself, as the button is down on the
+  // window; a grab's leave it passes on or not, and the grab's end comes
+  // as an enter of its own, or as none where fvwm ends its loop.
+  bool MoveLoopTookPointer() const { return moveLoopTookPointer_; }
+  // The window was pressed on: leaves before it no longer count.
+  void Pressed() { moveLoopTookPointer_ = false; }
 
   bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+  bool IsWindow(std::uint32_t target) const;
   void NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail);
+  void NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail, bool buttonHeld);
 
   QPointer<const QWidget> window_;
   bool watching_ = false;
   std::uint8_t inputOpcode_ = 0;
   bool enterEndedGrab_ = false;
+  bool moveLoopTookPointer_ = false;
 };
 
 } // namespace x11

@@ -206,23 +206,32 @@ class BarUnderWindowManagers(unittest.TestCase):
             other_proc.kill()
 
         # Having been hidden, it still goes where it is dragged, also when
-        # let go at once a little below the edge: the user's move is never
-        # taken for the window manager's. (A window manager's move loop
-        # ends with an enter, which docks a bar let go this near the edge,
-        # as it should; without one, the bar stays where it was let go.)
+        # let go a little below the edge: the user's move is never taken
+        # for the window manager's, and the crossing that ends a window
+        # manager's move loop (KWin's, openbox's) is no pointer entering.
         if not can_drag:
             return session, bar, window
-        if window_manager is None:
-            window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
-            move_pointer(session, *AWAY)
-            wait_for_top(window, 30)
-            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
-            # Pointed at, it docks, still under the pointer.
-            window.move_pointer(BACKGROUND[0], 10)
+        # (fvwm's move loop snaps its frame to the screen's edge, 23 rows
+        # above the bar.)
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
+        let_go = wait_until(lambda: (lambda tops: tops.pop() if len(tops) == 1 else None)(
+            set(tops_during(window, 0.5))), what="the bar let go near the edge to come to rest")
+        self.assertTrue(0 < let_go < 50, let_go)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {let_go}, "let go near the edge, pointer on it")
+        move_pointer(session, *AWAY)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {let_go})
+        # Pointed at, it docks, still under the pointer. (fvwm holds it
+        # below its frame's title after the user's own move, measured; not
+        # looked into further.)
+        window.move_pointer(BACKGROUND[0], 10)
+        if window_manager != "fvwm":
             wait_for_top(window, 0)
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
         wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()} in {window.frame_geometry()}")
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {200}, "let go, pointer on it")
+        move_pointer(session, *AWAY)
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {200})
         if window_manager:
             self.assert_normal_window_above(session, window)
             self.assertNotIn("_NET_WM_STATE_STICKY", window.net_wm_state())

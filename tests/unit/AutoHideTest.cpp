@@ -160,10 +160,12 @@ TEST(AutoHide, EnterWhileSlidingBringsTheBarBackAndStopsTheTimer) {
 }
 
 // The user drags the docked bar by its background: the window manager's
-// move loop takes the pointer (a leave) and gives it back over the bar where
-// the bar was let go (an enter that ends the grab). The bar stays there
-// while the pointer rests on it; the next real enter docks it if it is near
-// the edge, and a leave lets a bar at or above the edge slide.
+// move loop takes the pointer while the button is held (a leave) and gives
+// it back over the bar where the bar was let go (an enter, which openbox
+// marks as the end of its grab; KWin's the bar tells by the leave the
+// toolkit kept to itself). The bar stays there
+// while the pointer rests on it; the next real enter docks it if it is
+// near the edge, and a leave lets a bar at or above the edge slide.
 TEST(AutoHide, ABarLetGoOfStaysWhereTheUserPutIt) {
   struct DragCase {
     const char *what;
@@ -176,23 +178,98 @@ TEST(AutoHide, ABarLetGoOfStaysWhereTheUserPutIt) {
       {"to 30, near the edge", 30, 30, 0}, {"to 1", 1, 1, 0},
       {"along the edge", 0, -46, 0},       {"above the edge", -20, -46, 0},
   };
+  struct LoopCase {
+    const char *what;
+    bool leaveSeen;
+    bar::Arrival arrival;
+  };
+  const LoopCase loops[] = {
+      {"openbox: a grab and its end", true, bar::Arrival::GrabEnded},
+      {"a leave and a plain enter", true, bar::Arrival::Entered},
+      {"KWin: the leave kept by the toolkit, the loop's end", false, bar::Arrival::GrabEnded},
+  };
+  for (const auto &loop : loops) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(loop.what) + ", " + c.what);
+      FakeWindow window(0);
+      AutoHide autoHide(window);
+      autoHide.MouseEnter();
+      autoHide.DragStarted();
+      if (loop.leaveSeen)
+        autoHide.MouseLeave(true); // the move loop takes the pointer
+      RunTicks(window, autoHide, 100);
+      ASSERT_EQ(window.Top(), 0) << "the bar slid away from under the drag";
+      window.SetTop(c.letGoAt);
+      autoHide.MouseEnter(loop.arrival);
+      EXPECT_FALSE(window.TimerEnabled());
+      RunTicks(window, autoHide, 100);
+      EXPECT_EQ(window.Top(), c.letGoAt) << "while the pointer rests on it";
+
+      autoHide.MouseLeave();
+      RunTicks(window, autoHide, 100);
+      EXPECT_EQ(window.Top(), c.afterLeave);
+      autoHide.MouseEnter();
+      EXPECT_EQ(window.Top(), c.afterNextEnter);
+    }
+  }
+}
+
+// fvwm ends its move loop over its frame: the bar hears no enter, and the
+// next leave and enter are the pointer's own.
+TEST(AutoHide, AMoveLoopWhoseEndTheBarMissesIsOverAtTheNextLeave) {
+  FakeWindow window(0);
+  AutoHide autoHide(window);
+  autoHide.MouseEnter();
+  autoHide.DragStarted();
+  autoHide.MouseLeave(true);
+  window.SetTop(30);
+  autoHide.MouseLeave();
+  RunTicks(window, autoHide, 100);
+  EXPECT_EQ(window.Top(), 30);
+  autoHide.MouseEnter();
+  EXPECT_EQ(window.Top(), 0);
+}
+
+// A pointer grab ending over the bar (the end of a move loop the bar did
+// not hear begin) docks nothing either.
+TEST(AutoHide, TheEndOfAGrabDocksNothing) {
+  FakeWindow window(30);
+  AutoHide autoHide(window);
+  autoHide.MouseEnter(bar::Arrival::GrabEnded);
+  EXPECT_EQ(window.Top(), 30);
+  EXPECT_FALSE(window.TimerEnabled());
+  autoHide.MouseEnter();
+  EXPECT_EQ(window.Top(), 0);
+}
+
+// Only the drag's own leave is passed over: one with the button held,
+// after a press on the bar's drag area.
+TEST(AutoHide, ALeaveThatIsNoDragsOwnIsALeave) {
+  struct LeaveCase {
+    const char *what;
+    std::function<void(AutoHide &)> before;
+    bool buttonHeld;
+  };
+  const LeaveCase cases[] = {
+      {"the button held, no drag", [](AutoHide &) {}, true},
+      {"a drag the bar followed by itself", [](AutoHide &a) { a.DragStarted(); }, false},
+      {"the leave after a drag's own",
+       [](AutoHide &a) {
+         a.DragStarted();
+         a.MouseLeave(true);
+         a.MouseEnter();
+       },
+       true},
+  };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     FakeWindow window(0);
     AutoHide autoHide(window);
     autoHide.MouseEnter();
-    autoHide.MouseLeave(); // the move loop takes the pointer
-    window.SetTop(c.letGoAt);
-    autoHide.MouseEnter(bar::Arrival::GrabEnded);
-    EXPECT_FALSE(window.TimerEnabled());
+    c.before(autoHide);
+    autoHide.MouseLeave(c.buttonHeld);
     RunTicks(window, autoHide, 100);
-    EXPECT_EQ(window.Top(), c.letGoAt) << "while the pointer rests on it";
-
-    autoHide.MouseLeave();
-    RunTicks(window, autoHide, 100);
-    EXPECT_EQ(window.Top(), c.afterLeave);
-    autoHide.MouseEnter();
-    EXPECT_EQ(window.Top(), c.afterNextEnter);
+    EXPECT_EQ(window.Top(), -46);
   }
 }
 
