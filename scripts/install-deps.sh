@@ -38,7 +38,7 @@ declare -A groups=(
               awesome fvwm marco mate-panel mate-desktop-common mate-settings-daemon-common
               lxpanel herbstluftwm twm spectrwm cinnamon budgie-desktop
               kwin-wayland qtwayland5 kactivitymanagerd libwayland-dev libwayland-bin
-              plasma-wayland-protocols dwm"
+              plasma-wayland-protocols dwm icewm"
   [demo]="xvfb xauth openbox trayer xdotool x11-utils xdg-utils imagemagick python3 util-linux"
   # The Windows program: a 32-bit mingw-w64 cross compiler with the posix
   # thread model (std::thread and std::mutex), GoogleTest's sources to

@@ -28,9 +28,9 @@ STRIP = (LEFT + 100, 1)
 QUIET_SPELL = 1.6
 # How long a resting bar is watched for changes.
 REST_SPELL = 3.0
-# Openbox holds a dock short of the rest unless it reserves its strip of the
+# Openbox and icewm hold a dock short of the rest unless it reserves its strip of the
 # edge: the bar does, for as long as it is docked there.
-DOCKED_STRUT = {"openbox": f"0, 0, 4, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0"}
+DOCKED_STRUT = {name: f"0, 0, 4, 0, 0, 0, 0, 0, {LEFT}, {LEFT + WIDTH - 1}, 0, 0" for name in ("openbox", "icewm")}
 # Window managers that frame the bar whatever its hints say, as their stock
 # configurations do (a rule of the user's own takes the frame away; see
 # docs/desktops.md): where the client area lies in the frame, measured. The frame's
@@ -341,6 +341,9 @@ class BarUnderWindowManagers(unittest.TestCase):
 
     def test_no_window_manager(self):
         self.check_bar(None)
+
+    def test_icewm(self):
+        self.check_bar("icewm")
 
     def test_openbox(self):
         self.check_bar("openbox")

@@ -22,7 +22,7 @@ WINDOW_MANAGERS = ("openbox", SECOND_WINDOW_MANAGER)
 # a headless Wayland compositor, with X clients on its Xwayland, which then
 # is the session's display (the Xvfb started first stays unused).
 DESKTOP_WINDOW_MANAGERS = ("kwin_x11", "mutter", "xfwm4", "i3", "mutter-wayland", "awesome", "fvwm", "marco",
-                           "herbstluftwm", "spectrwm", "twm", "dwm")
+                           "herbstluftwm", "spectrwm", "twm", "dwm", "icewm")
 # Whole desktop shells: the window manager with the desktop's own panels and
 # notification area, started as their sessions start them.
 DESKTOP_SHELLS = ("gnome-shell", "plasma", "cinnamon", "budgie", "gnome-shell-wayland", "plasma-wayland")
@@ -175,8 +175,8 @@ def _start_desktop_window_manager(session):
         argv = ["awesome", "--config", "/etc/xdg/awesome/rc.lua"]
     elif name == "herbstluftwm":
         argv = ["herbstluftwm", "--autostart", "/etc/xdg/herbstluftwm/autostart"]
-    elif name == "dwm":
-        argv = ["dwm"]
+    elif name in ("dwm", "icewm"):
+        argv = [name]
     elif name == "fvwm":
         # With no configuration of its own in HOME fvwm reads the system one.
         argv = ["fvwm"]
