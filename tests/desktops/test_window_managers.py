@@ -7,8 +7,6 @@ showing, coming back from the strip, keeping still at
 rest, and taking typing after a click. Needs YZ_BAR (set by CTest when the
 build has yanzhou-search)."""
 
-import contextlib
-import sys
 import time
 import unittest
 
@@ -40,29 +38,8 @@ FRAMES = {"awesome": (1, 22), "fvwm": (5, 23), "twm": (2, 29)}
 # Window managers that keep the bar above other windows only by a rule of
 # the user's: fvwm leaves _NET_WM_STATE_ABOVE out, and twm knows no states.
 NOT_ABOVE = {"fvwm", WITHOUT_EWMH}
-# A window manager's move loop ends with the pointer crossing into the bar
-# as the grab ends (mode Ungrab); the bar takes that for the pointer
-# entering and docks a bar let go within 50 rows of the edge. Until that
-# is mended, the check of it is marked expected to fail under these.
-UNGRAB_CROSSING_FAULT = ("the crossing that ends a window manager's move loop (mode Ungrab) is taken "
-                         "for the pointer entering")
-UNGRAB_CROSSING_DOCKS = {"cinnamon", "budgie"}
 # Compositors whose X clients run on their Xwayland.
 WAYLAND_SESSIONS = {"mutter-wayland", "plasma-wayland"}
-
-
-@contextlib.contextmanager
-def expected_to_fail(test, fault):
-    """One check that fails today only through a known fault mended
-    elsewhere: its failure is reported as an expected failure and the test
-    goes on; once the fault is mended it passes (then drop the mark)."""
-    try:
-        yield
-    except AssertionError:
-        # unittest offers expected failures per test only; this reports one
-        # check as one, through the running test's result.
-        test._outcome.result.addExpectedFailure(test, sys.exc_info())
-        print(f"\n  expected failure, until mended: {fault}")
 
 
 def everything_about(session, window):
@@ -246,12 +223,9 @@ class BarUnderWindowManagers(unittest.TestCase):
         wait_for_top(window, 0)
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 30))
         move_pointer(session, *AWAY)
-        check = (expected_to_fail(self, UNGRAB_CROSSING_FAULT)
-                 if session.window_manager in UNGRAB_CROSSING_DOCKS else contextlib.nullcontext())
-        with check:
-            wait_until(lambda: top_of(window) == 30, timeout=5,
-                       what=f"the bar let go at top 30; it is at {top_of(window)}")
-            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
+        wait_until(lambda: top_of(window) == 30, timeout=5,
+                   what=f"the bar let go at top 30; it is at {top_of(window)}")
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {30})
 
     def move_client(self, session, window, x, y):
         """Moves the bar's client area to x, y as another program would;
