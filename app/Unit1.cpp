@@ -41,8 +41,8 @@ QPoint ToQPoint(geometry::Point point) {
 TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TForm1>()) {
   ui->setupUi(this);
   const QString declaredEngine = ui->ComboBox1->currentText();
-  for (const auto &engine : search::SearchEngines)
-    ui->ComboBox1->addItem(text::FromCp936(engine.displayName));
+  for (const std::u16string_view label : search::SearchEngineLabels)
+    ui->ComboBox1->addItem(QStringView(label).toString());
   ui->ComboBox1->setCurrentText(declaredEngine);
   Load();
   ui->Edit1->setMaxLength(search::kMaxQueryLength);

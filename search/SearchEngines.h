@@ -24,4 +24,8 @@ inline constexpr std::size_t kMaxQueryPrefixLength = 64;
 // The engines in the order of the engine box.
 extern const std::array<SearchEngine, kSearchEngineCount> SearchEngines;
 
+// The same rows' display names in UTF-16, as the engine box lists them, so
+// that the box is filled without decoding the code page 936 bytes.
+extern const std::array<std::u16string_view, kSearchEngineCount> SearchEngineLabels;
+
 } // namespace search

@@ -1,4 +1,5 @@
 #include "platform/shell/Shell.h"
+#include "platform/text/Codepage936.h"
 #include "platform/vcl/Dialogs.h"
 #include "search/SearchAddress.h"
 #include "search/SearchEngines.h"
@@ -104,6 +105,18 @@ private slots:
         QStringLiteral("中文雅虎"), QStringLiteral("雅虎全球"), QStringLiteral("天网搜索"),
         QStringLiteral("alexa"),    QStringLiteral("21CN")};
     QCOMPARE(EngineItems(), engines);
+  }
+
+  // The box lists the table's labels and the address rule compares its text
+  // as code page 936 bytes: each item, encoded, is its row's name.
+  void engineBoxItemsAreTheTablesNamesInCodePage936() {
+    const QStringList items = EngineItems();
+    QCOMPARE(items.size(), qsizetype(search::SearchEngines.size()));
+    for (qsizetype row = 0; row < items.size(); ++row) {
+      const std::string_view name = search::SearchEngines[static_cast<std::size_t>(row)].displayName;
+      QCOMPARE(QByteArray::fromStdString(text::ToCp936(items[row])),
+               QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    }
   }
 
   void emptyQueryShowsTheMessageOnlyOnce() {
