@@ -38,6 +38,12 @@ TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
 
 TForm2::~TForm2() = default;
 
+const Ui::TForm2 &TForm2::Controls() const {
+  for (vcl::TLabel *label : findChildren<vcl::TLabel *>())
+    label->SizeToText();
+  return *ui;
+}
+
 void TForm2::ShowAbout() {
   if (isVisible() && !isMinimized())
     return;

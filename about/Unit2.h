@@ -19,7 +19,9 @@ public:
   explicit TForm2(QWidget *parent = nullptr);
   ~TForm2() override;
 
-  const Ui::TForm2 &Controls() const { return *ui; }
+  // The window's controls, its labels sized to their texts as when shown
+  // (a hidden window leaves them unmeasured).
+  const Ui::TForm2 &Controls() const;
 
   // Shows the window, not modal, at the front (or back from minimised). The
   // window keeps its place, its picture and its timer; when it is already

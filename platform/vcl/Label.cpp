@@ -33,9 +33,22 @@ void TLabel::changeEvent(QEvent *event) {
     AdjustBounds();
 }
 
+void TLabel::showEvent(QShowEvent *event) {
+  if (sizePending_)
+    SizeToText();
+  QLabel::showEvent(event);
+}
+
 void TLabel::AdjustBounds() {
+  sizePending_ = autoSize_;
+  if (isVisible() || isWindow())
+    SizeToText();
+}
+
+void TLabel::SizeToText() {
   if (!autoSize_)
     return;
+  sizePending_ = false;
   const QFontMetrics metrics(font());
   // QLabel's own size hint drops trailing blanks; the caption's advance
   // keeps them.

@@ -10,6 +10,8 @@ namespace vcl {
 // and takes the size of its text whenever the caption or the font changes:
 // one line as wide as the whole caption, trailing blanks included; with
 // word wrap on it keeps its width and takes the height of the wrapped text.
+// Measuring loads the font's glyphs, so a label in a window that is not
+// shown takes its size when it is shown, or when SizeToText() asks for it.
 class TLabel : public QLabel {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -21,6 +23,8 @@ public:
   void SetCaption(const QString &caption);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
+  // Takes the size AutoSize gives now, shown or not.
+  void SizeToText();
 
 public slots:
   // Called by the form once its layout is set up.
@@ -28,11 +32,13 @@ public slots:
 
 protected:
   void changeEvent(QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
   void AdjustBounds();
 
   bool autoSize_ = true;
+  bool sizePending_ = false;
 };
 
 } // namespace vcl

@@ -214,6 +214,25 @@ private slots:
     }
   }
 
+  // Measuring a text loads its font's glyphs: the hidden window leaves its
+  // labels unmeasured until it is first shown, which sizes them as above.
+  void labelsAreMeasuredWhenTheWindowIsFirstShown() {
+    form = std::make_unique<TForm2>(); // Controls() would measure them
+    const QList<vcl::TLabel *> labels = form->findChildren<vcl::TLabel *>();
+    QCOMPARE(labels.size(), 4);
+    const auto measured = [](const vcl::TLabel *label) {
+      const QFontMetrics metrics(label->font());
+      return label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                               : QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+    };
+    for (const vcl::TLabel *label : labels)
+      if (!label->wordWrap())
+        QVERIFY2(label->size() != measured(label), qPrintable(label->objectName()));
+    form->ShowAbout();
+    for (const vcl::TLabel *label : labels)
+      QCOMPARE(label->size(), measured(label));
+  }
+
   void termsOfUseFitBetweenTheOtherTexts() {
     MakeQuietForm();
     const vcl::TLabel *terms = ui().Label2;
