@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/x11/Placement.h"
+
 namespace skin {
 namespace {
 
@@ -17,7 +19,7 @@ class ManualWindowMove : public QObject {
 public:
   ManualWindowMove(QWidget *source, QPointF pressGlobal)
       : QObject(source), window_(source->window()), pressGlobal_(pressGlobal),
-        windowStart_(window_->pos()) {
+        windowStart_(WhereMoveKeepsIt(*window_)) {
     source->installEventFilter(this);
   }
 
@@ -51,6 +53,14 @@ protected:
   }
 
 private:
+  // The place to move the window to for it to stay where it is. The toolkit
+  // counts an X border (dwm's) in the frame, then puts the border where it
+  // means the frame to go: without this, each drag lands a border lower.
+  static QPoint WhereMoveKeepsIt(const QWidget &window) {
+    const int border = x11::BorderWidth(window);
+    return window.pos() - QPoint(border, border);
+  }
+
   void Finish(QObject *watched) {
     watched->removeEventFilter(this);
     deleteLater();

@@ -464,6 +464,14 @@ class BarUnderWindowManagers(unittest.TestCase):
         session, bar, window = self.start("dwm")
         wait_until(lambda: window.is_mapped(), what="the bar mapped")
         border = 1
+        # dwm has no move loop: the bar moves itself, and a drag moves it by
+        # exactly the pointer's way, whatever the border.
+        for move in range(3):
+            before = window.geometry()
+            window.drag(BACKGROUND, (BACKGROUND[0] + 40, BACKGROUND[1] + 30))
+            wait_until(lambda: window.geometry().y != before.y, what=f"drag {move + 1} to land")
+            after = window.geometry()
+            self.assertEqual((after.x - before.x, after.y - before.y), (40, 30), f"drag {move + 1}")
         move_pointer(session, *AWAY)
         self.move_client(session, window, LEFT, 30)
         left = window.geometry().x
