@@ -308,8 +308,10 @@ void TForm1::N4Click() {
 }
 
 void TForm1::Timer1Timer() {
-  CheckPointer();
+  // The step before the pointer check: an enter the check finds stops the
+  // slide, and no step may follow it in the same tick.
   autoHide_.Tick();
+  CheckPointer();
 }
 
 void TForm1::WMTrayNotify(std::uint32_t lParam) {
