@@ -6,8 +6,8 @@ slide to rest. Needs YZ_BAR naming the .exe (set by CTest in the windows build).
 import unittest
 
 from harness import (
-    Rect, XSession, logo_folder, register_url_handler, require_bar, run_wine_app, tops_during,
-    type_text, wait_for_top, wait_until)
+    Rect, XSession, logo_folder, move_pointer, register_url_handler, require_bar, run_wine_app,
+    tops_during, type_text, wait_for_top, wait_until)
 from harness.input import add_keysyms, _keysym
 from bar_layout import BACKGROUND, CLOSE_BUTTON, EDIT1, HEIGHT, LEFT, SEARCH_BUTTON, START_TOP, WIDTH
 
@@ -73,6 +73,19 @@ class WindowsProgramTest(unittest.TestCase):
         seen = wait_for_top(window, RESTING_TOP_UNDER_OPENBOX)
         self.assertIn(0, seen)
         self.assertEqual(set(tops_during(window, 0.5)), {RESTING_TOP_UNDER_OPENBOX}, "the bar stays at rest")
+
+    def test_touching_the_strip_brings_the_bar_back_and_keeps_it(self):
+        session, handler, bar, window = self.start()
+        window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] - START_TOP + 30))
+        wait_for_top(window, RESTING_TOP_UNDER_OPENBOX)
+
+        move_pointer(session, LEFT + BACKGROUND[0], 1)
+        self.assertLessEqual(set(wait_for_top(window, 0)), {RESTING_TOP_UNDER_OPENBOX, 0})
+        # The pointer is on it now: it stays.
+        self.assertEqual(set(tops_during(window, 1.5)), {0}, "the bar stays while the pointer is on it")
+
+        move_pointer(session, LEFT + BACKGROUND[0], START_TOP + 200)
+        wait_for_top(window, RESTING_TOP_UNDER_OPENBOX)
 
 
 if __name__ == "__main__":
