@@ -11,11 +11,15 @@ case $1 in
   start)
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
       wineboot -i </dev/null >/dev/null 2>&1
+      # The server that made the prefix lingers a few seconds; a second one
+      # could not start beside it.
+      wineserver -w
     fi
     # The server and Wine's own services (started here by wineboot) live on
     # after this script; with its output they would hold the caller's pipe
-    # open, and CTest would wait for them.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # open, and CTest would wait for them. A server still running in the
+    # prefix (a run that was not stopped) serves as well.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
