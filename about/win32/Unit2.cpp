@@ -46,7 +46,7 @@ TForm2::TForm2() {
   icon_ = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR));
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = WindowProc;
+  windowClass.lpfnWndProc = win32::FormWindowProc<TForm2>;
   windowClass.hInstance = instance;
   windowClass.hIcon = icon_;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -107,21 +107,6 @@ void TForm2::CreateControls() {
   }
   SelectObject(dc, previous);
   ReleaseDC(handle_, dc);
-}
-
-LRESULT CALLBACK TForm2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE)
-    SetWindowLongPtrW(
-        window, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams));
-  return win32::Guarded(window, message, wParam, lParam, Dispatch);
-}
-
-LRESULT TForm2::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *form = reinterpret_cast<TForm2 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr || form->handle_ == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return form->OnMessage(message, wParam, lParam);
 }
 
 LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -20,15 +20,14 @@ public:
   ~TForm2();
 
   HWND Handle() const { return handle_; }
+  // Answers the messages of its window (see win32::FormWindowProc).
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Shows the window, not modal, in front; already shown, nothing changes.
   void ShowAbout();
   void Timer1Timer();
 
 private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void ShowPicture(const picture::Picture &picture);
   void PaintImage1(HDC dc) const;

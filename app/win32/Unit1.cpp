@@ -89,7 +89,7 @@ UINT TForm1::BringBackMessage() {
 TForm1::TForm1() {
   HINSTANCE instance = win32::App->Instance();
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = WindowProc;
+  windowClass.lpfnWndProc = win32::FormWindowProc<TForm1>;
   windowClass.hInstance = instance;
   windowClass.hIcon = win32::App->Icon();
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -178,21 +178,6 @@ void TForm1::CreateControls() {
   popupMenu1_ = CreatePopupMenu();
   for (const auto &item : ui::MenuItems)
     AppendMenuW(popupMenu1_, MF_STRING, MenuItemId(item.name), win32::Widen(item.caption).c_str());
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE)
-    SetWindowLongPtrW(
-        window, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams));
-  return win32::Guarded(window, message, wParam, lParam, Dispatch);
-}
-
-LRESULT TForm1::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *form = reinterpret_cast<TForm1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr || form->handle_ == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return form->OnMessage(message, wParam, lParam);
 }
 
 LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,6 +24,8 @@ public:
   ~TForm1() override;
 
   HWND Handle() const { return handle_; }
+  // Answers the messages of its window (see win32::FormWindowProc).
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void SkinButton1Click();
   void SkinButton3Click();
@@ -51,9 +53,6 @@ private:
     RECT place;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void Command(int id, int notification);
   void Paint();

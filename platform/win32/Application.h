@@ -64,4 +64,22 @@ extern Application *App;
 LRESULT Guarded(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                 LRESULT (*handle)(HWND, UINT, WPARAM, LPARAM));
 
+// The window procedure of a form class: the form is the creation parameter,
+// kept in the window's user data; once it has its handle, its OnMessage
+// answers every message, inside Guarded.
+template <typename Form>
+LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams));
+  return Guarded(window, message, wParam, lParam,
+                 [](HWND to, UINT what, WPARAM wide, LPARAM wider) -> LRESULT {
+                   auto *form = reinterpret_cast<Form *>(GetWindowLongPtrW(to, GWLP_USERDATA));
+                   if (form == nullptr || form->Handle() == nullptr)
+                     return DefWindowProcW(to, what, wide, wider);
+                   return form->OnMessage(what, wide, wider);
+                 });
+}
+
 } // namespace win32
