@@ -203,12 +203,16 @@ class BarUnderWindowManagers(unittest.TestCase):
         window.move_pointer(BACKGROUND[0], 10)
         if window_manager != "fvwm":
             wait_for_top(window, 0)
+        (start,) = wait_until(lambda: (lambda tops: (tops.pop(),) if len(tops) == 1 else None)(
+            set(tops_during(window, 0.5))), what="the bar at rest under the pointer")
+        # Dragged 200 rows down, it lands 200 rows below where it was.
+        dropped = start + 200
         window.drag(BACKGROUND, (BACKGROUND[0], BACKGROUND[1] + 200))
-        wait_until(lambda: window.geometry() == Rect(LEFT, 200, WIDTH, HEIGHT),
+        wait_until(lambda: window.geometry() == Rect(LEFT, dropped, WIDTH, HEIGHT),
                    what=f"the bar dragged after hiding; it is {window.geometry()} in {window.frame_geometry()}")
-        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {200}, "let go, pointer on it")
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {dropped}, "let go, pointer on it")
         move_pointer(session, *AWAY)
-        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {200})
+        self.assertEqual(set(tops_during(window, QUIET_SPELL)), {dropped})
         if window_manager:
             self.assert_normal_window_above(session, window)
             self.assertNotIn("_NET_WM_STATE_STICKY", window.net_wm_state())
