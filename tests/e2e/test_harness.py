@@ -10,7 +10,8 @@ from pathlib import Path
 from unittest import mock
 
 from harness import (
-    WINDOW_MANAGERS, LoopbackHTTPServer, WaitTimeout, Window, XSession, act_until, pointer_position, pixel,
+    WINDOW_MANAGERS, LoopbackHTTPServer, WaitTimeout, Window, XSession, act_until, find_windows,
+    pointer_position, pixel,
     register_url_handler, root_property, run_app, screenshot, screenshot_dir, selection_owner,
     type_text, wait_for_window, wait_until, xdg_open)
 
@@ -129,8 +130,24 @@ class WindowManagerTest(unittest.TestCase):
                 self.assertNotEqual(selection_owner(session, "WM_S0"), 0)
                 self.assertTrue(root_property(session, "_NET_SUPPORTING_WM_CHECK"))
 
-                run_app(session, "xlogo", args=["-geometry", "120x90+300+200", "-bg", "white", "-fg", "black"])
-                window = wait_for_window(session, wm_class="XLogo")
+                # Now and then xlogo shows no window under a busy machine; a
+                # start whose window did not show is made once more.
+                logos = []
+
+                def start_logo():
+                    for logo in logos:
+                        logo.stop()
+                    logos.append(run_app(session, "xlogo", args=[
+                        "-geometry", "120x90+300+200", "-bg", "white", "-fg", "black"]))
+
+                def one_logo_window():
+                    found = find_windows(session, wm_class="XLogo")
+                    return found[0] if len(found) == 1 else None
+
+                try:
+                    window = act_until(start_logo, one_logo_window, what="xlogo's window", answer_time=15)
+                except WaitTimeout as timeout:
+                    self.fail(f"{timeout}; xlogo said: {[logo.stderr for logo in logos]}")
                 self.assertTrue(window.is_mapped())
                 inner, outer = window.geometry(), window.frame_geometry()
                 self.assertEqual((inner.width, inner.height), (120, 90))
