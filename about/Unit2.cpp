@@ -32,7 +32,6 @@ TForm2::TForm2(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   // The window is hidden at start-up and the first logo tick replaces the
   // built-in logo: it is decoded only if the window is shown first.
   ui->Image1->SetPicture(vcl::TImage::PictureMaker(about::BuiltInLogo));
-  setWindowIcon(AboutIcon());
   Load();
 }
 
@@ -42,6 +41,14 @@ const Ui::TForm2 &TForm2::Controls() const {
   for (vcl::TLabel *label : findChildren<vcl::TLabel *>())
     label->SizeToText();
   return *ui;
+}
+
+void TForm2::setVisible(bool visible) {
+  // The icon is made for the first showing, before the window system sees
+  // the window: one never shown needs none.
+  if (visible && !testAttribute(Qt::WA_SetWindowIcon))
+    setWindowIcon(AboutIcon());
+  vcl::TForm::setVisible(visible);
 }
 
 void TForm2::ShowAbout() {

@@ -29,6 +29,9 @@ public:
   // takes no focus.
   void ShowAbout();
 
+  // Gives the window its icon when it is first shown.
+  void setVisible(bool visible) override;
+
 public slots:
   void Timer1Timer();
 

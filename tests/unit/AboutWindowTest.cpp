@@ -177,6 +177,7 @@ private slots:
 
   void iconIsItsOwn64PixelPictureIn256Colours() {
     MakeQuietForm();
+    form->show();
     const QIcon icon = form->windowIcon();
     QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
     const QImage picture = icon.pixmap(64, 64).toImage();
