@@ -10,6 +10,14 @@
 //                                      edit, an editable combo box with
 //                                      eleven engine names and a menu of
 //                                      three items (not shown)
+//   yz-bench-bare-qt --widgets --program-icon --title-font
+//                                      the same, with the program's icon in
+//                                      its four PNG sizes (16 to 64) from the
+//                                      resources, as the program has it (the
+//                                      window system is handed every size
+//                                      when the window is made; "--icon" is
+//                                      Qt's own option), and the label in the
+//                                      bar's title font; either may be left out
 //   yz-bench-bare-qt --launch ADDRESS  the window is one push button that
 //                                      starts "xdg-open ADDRESS" when clicked
 //                                      (the reference for click to launcher)
@@ -30,10 +38,17 @@
 //                                      the first timer reads FILE whole at
 //                                      each tick, with QFile (what a program
 //                                      pays to read a file that often)
+//   yz-bench-bare-qt --timers MS,... --decode FILE
+//                                      the same, reading FILE as a picture
+//                                      with QImage (what a program pays to
+//                                      check that a bitmap is valid that
+//                                      often)
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,12 +76,14 @@ void Spawn(const QString &address) {
   posix_spawnp(&child, program.constData(), nullptr, nullptr, argv.data(), environ);
 }
 
-void AddWidgetKinds(QWidget &window) {
+void AddWidgetKinds(QWidget &window, bool titleFont) {
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   window.setFont(font);
   auto *label = new QLabel(QStringLiteral("岩舟搜索 百度"), &window);
   label->setGeometry(8, 0, 200, 16);
+  if (titleFont)
+    label->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
   auto *edit = new QLineEdit(&window);
   edit->setGeometry(88, 20, 169, 21);
   auto *engines = new QComboBox(&window);
@@ -81,6 +98,13 @@ void AddWidgetKinds(QWidget &window) {
   menu->addAction(QStringLiteral("关于岩舟"));
   menu->addAction(QStringLiteral("退出程序"));
   edit->setFocus();
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64})
+    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 void AlternatePictures(QWidget &window, const QStringList &files) {
@@ -100,6 +124,11 @@ void ReadWhole(const QString &fileName) {
   QFile file(fileName);
   if (file.open(QIODevice::ReadOnly))
     file.readAll();
+}
+
+void Decode(const QString &fileName) {
+  QImage picture;
+  picture.load(fileName);
 }
 
 } // namespace
@@ -129,15 +158,22 @@ int main(int argc, char *argv[]) {
   }
   if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--alternate"))
     AlternatePictures(window, arguments.mid(2));
-  if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--widgets"))
-    AddWidgetKinds(window);
+  if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("--widgets")) {
+    if (arguments.contains(QLatin1String("--program-icon")))
+      QApplication::setWindowIcon(ProgramIcon());
+    AddWidgetKinds(window, arguments.contains(QLatin1String("--title-font")));
+  }
   if ((arguments.size() == 3 || arguments.size() == 5) && arguments.at(1) == QLatin1String("--timers")) {
-    QString reading = arguments.size() == 5 && arguments.at(3) == QLatin1String("--read") ? arguments.at(4)
-                                                                                            : QString();
+    const bool decoding = arguments.size() == 5 && arguments.at(3) == QLatin1String("--decode");
+    QString reading = arguments.size() == 5 && (decoding || arguments.at(3) == QLatin1String("--read"))
+                          ? arguments.at(4)
+                          : QString();
     for (const QString &interval : arguments.at(2).split(QLatin1Char(','))) {
       auto *timer = new QTimer(&window);
       if (reading.isEmpty())
         QObject::connect(timer, &QTimer::timeout, [] {});
+      else if (decoding)
+        QObject::connect(timer, &QTimer::timeout, [reading] { Decode(reading); });
       else
         QObject::connect(timer, &QTimer::timeout, [reading] { ReadWhole(reading); });
       reading.clear();

@@ -137,8 +137,10 @@ def machine_description(build):
 
 BARE_LABEL = "bare Qt + Chinese label"
 BARE_WIDGETS = "bare Qt with the bar's widget kinds"
+BARE_FLOOR = "bare Qt with the bar's widget kinds, its title's font and its icon"
 BARE_ALTERNATE = "bare Qt + 97 × 113 picture loaded from logo1.bmp and logo2.bmp in turn each second"
 BARE_TIMER = "bare Qt + empty 1 s timer"
 BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"
 BARE_TIMER_READING = "bare Qt + 1 s timer reading logo1.bmp whole"
+BARE_TIMER_DECODING = "bare Qt + 1 s timer loading logo1.bmp into a QImage"
 BARE_TIMERS_READING = "bare Qt + 50 ms timer and 1 s timer reading logo1.bmp whole"
