@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,20 +50,34 @@ std::uintmax_t CheckedSize(const std::filesystem::path &fileName) {
   return size;
 }
 
+struct CloseFile {
+  void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// C's stdio rather than a file stream: a stream sets up the C++ locale at
+// its first use, 0.4 MiB of the C++ library's pages kept resident.
+File OpenForReading(const std::filesystem::path &fileName) {
+#ifdef _WIN32
+  return File(_wfopen(fileName.c_str(), L"rb"));
+#else
+  return File(std::fopen(fileName.c_str(), "rb"));
+#endif
+}
+
 } // namespace
 
 std::vector<unsigned char> ReadBitmapFile(const std::filesystem::path &fileName) {
   const std::uintmax_t size = CheckedSize(fileName);
   errno = 0;
-  std::ifstream file(fileName, std::ios::binary);
+  const File file = OpenForReading(fileName);
   if (!file)
     CannotOpen(fileName, errno != 0 ? errno : EACCES);
   // As many bytes as the file held when it was checked, fewer if it shrank since.
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad())
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get()))
     CannotOpen(fileName, errno != 0 ? errno : EIO);
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
   return bytes;
 }
 
