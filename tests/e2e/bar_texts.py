@@ -5,6 +5,8 @@ and the messages. One place, so that a changed text is changed once."""
 # The application's title: the bar's window and every message box it shows.
 BAR_TITLE = "岩舟搜索引擎"
 ABOUT_TITLE = "关于岩舟"
+# The Windows program's main window: its caption is Form1's own.
+FORM1_CAPTION = "岩舟搜索"
 
 TRAY_TOOLTIP = "岩舟搜索(柯原制作)"
 # The tray menu's items N1, N2 and N4, in this order. N1 reads MINIMISE

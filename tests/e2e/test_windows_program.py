@@ -10,10 +10,8 @@ from harness import (
     tops_during, type_text, wait_for_top, wait_until)
 from harness.input import add_keysyms, _keysym
 from bar_layout import BACKGROUND, CLOSE_BUTTON, EDIT1, HEIGHT, LEFT, SEARCH_BUTTON, START_TOP, WIDTH
+from bar_texts import BAR_TITLE, FORM1_CAPTION
 
-# The main window's caption; the message boxes carry the application's title.
-FORM1_CAPTION = "岩舟搜索"
-APPLICATION_TITLE = "岩舟搜索引擎"
 QUERY = "天气"
 BAIDU_ADDRESS = b"https://www.baidu.com/baidu?word=%CC%EC%C6%F8"
 # openbox keeps a managed window at least 90% on screen: a 50-pixel bar
@@ -54,7 +52,7 @@ class WindowsProgramTest(unittest.TestCase):
         session, handler, bar, window = self.start()
         window.click(*SEARCH_BUTTON)
         # The application's own window has that title too, at no size.
-        box = bar.wait_for_window(name=APPLICATION_TITLE, predicate=lambda w: w.geometry().width > 1, timeout=30)
+        box = bar.wait_for_window(name=BAR_TITLE, predicate=lambda w: w.geometry().width > 1, timeout=30)
         self.assertTrue(box.is_mapped())
         self.assertEqual(handler.records(), [])
 
