@@ -47,9 +47,13 @@ def _prefix(session, env):
         subprocess.run(["wineserver", "-w"], env={**session.env, **env}, timeout=60)
 
 
-def run_wine_app(session, exe, cwd=None):
-    """Starts a Windows program under Wine in the session."""
+def run_wine_app(session, exe, cwd=None, wine_debug=None):
+    """Starts a Windows program under Wine in the session. wine_debug, if
+    given, is the WINEDEBUG of the program and of the Wine programs it
+    starts (explorer, which serves the tray, among them)."""
     require_programs("wine", "wineserver", "localedef")
     env = wine_env(session)
     _prefix(session, env)
+    if wine_debug:
+        env["WINEDEBUG"] = wine_debug
     return run_app(session, "wine", cwd=cwd, extra_env=env, args=[str(exe)])
