@@ -17,8 +17,8 @@ import struct
 import unittest
 
 from harness import (
-    PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer, require_bar,
-    run_wine_app, screenshot, wait_until)
+    PngImage, Rect, Window, XSession, click, find_windows, mouse_down, mouse_up, move_pointer, press_keys,
+    require_bar, run_wine_app, screenshot, wait_until)
 from bar_layout import HEIGHT, LEFT, MINIMISE_BUTTON, START_TOP, WIDTH
 from bar_texts import ABOUT_TITLE, BAR_TITLE, FORM1_CAPTION, MENU_IN_TRAY, TRAY_TOOLTIP
 
@@ -33,6 +33,8 @@ LINE_GAP = 6
 LOGO1_COLOUR = (200, 40, 40)
 LOGO2_COLOUR = (40, 160, 70)
 IMAGE1 = Rect(0, 0, 97, 113)
+# A point on the about window's labels, right of Image1.
+LABEL_AREA = (160, 70)
 
 # Wine's tooltip control traces each text it is given; the icon's tooltip
 # is explorer's, holding what the record's code page 936 bytes read as.
@@ -217,6 +219,28 @@ class WindowsTrayTest(unittest.TestCase):
         wait_until(lambda: not self.menus(session, bar), what="the menu to close")
         self.assertEqual([w for w in find_windows(session, pid=bar.pid) if w.title() == ABOUT_TITLE], [about])
         self.assertEqual(about.geometry(), place)
+        self.assertFalse(window.is_mapped())
+
+    def test_closing_the_about_window_hides_it_and_the_program_goes_on(self):
+        session, bar, window = self.start()
+        icon = self.minimise(session, window)
+        self.choose(session, self.open_menu(session, bar, icon), N2)
+        about = bar.wait_for_window(name=ABOUT_TITLE)
+        logos = ({LOGO1_COLOUR}, {LOGO2_COLOUR})
+        wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1")
+
+        # With no window manager there is no close button to press: the
+        # keyboard's close, into the window as a user would.
+        about.click(*LABEL_AREA)
+        press_keys(session, "alt+F4")
+        wait_until(lambda: not about.is_mapped(), what="the about window to close")
+        self.assertTrue(bar.running())
+        self.assertEqual(self.icons(session), [icon])
+
+        # Shown again: the same window, with a logo file, not the built-in one.
+        self.choose(session, self.open_menu(session, bar, icon), N2)
+        self.assertEqual(bar.wait_for_window(name=ABOUT_TITLE), about)
+        wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1 again")
         self.assertFalse(window.is_mapped())
 
     def test_n4_ends_the_program_with_status_0_and_takes_the_icon_out(self):
