@@ -180,13 +180,22 @@ class WindowsTrayTest(unittest.TestCase):
         self.assertTrue(any(b > 170 and r < 110 for r, g, b in colours), f"no blue in {colours}")
         self.assertTrue(any(min(c) > 215 for c in colours), f"no white in {colours}")
 
-    def test_right_press_opens_the_three_items_and_n1_brings_the_bar_back(self):
+    def test_only_a_right_press_opens_the_three_items_and_n1_brings_the_bar_back(self):
         session, bar, window = self.start()
         application = self.application_window(session, bar)
         for round_trip in range(2):
             with self.subTest(round_trip=round_trip):
                 icon = self.minimise(session, window)
+                if round_trip == 0:
+                    # Other buttons on the icon do nothing: the program takes
+                    # the icon's messages in turn, so by the time the right
+                    # press has opened the menu it has had these clicks too.
+                    area = icon.geometry()
+                    move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)
+                    for command in (["click", "1"], ["click", "--repeat", "2", "--delay", "40", "1"], ["click", "2"]):
+                        session.run(["xdotool", *command])
                 menu = self.open_menu(session, bar, icon)
+                self.assertEqual(self.icons(session), [icon])
                 self.assertEqual(self.text_lines(session, menu), len(MENU_IN_TRAY))
                 self.assertFalse(window.is_mapped(), "a press on the icon leaves the bar in the tray")
 
