@@ -48,6 +48,7 @@ TForm1::TForm1(QWidget *parent) : vcl::TForm(parent), ui(std::make_unique<Ui::TF
   ui->Edit1->setMaxLength(search::kMaxQueryLength);
   x11::KeepPlaceWhenShown(this);
   x11::KeepShownAcrossWindowManagers(this);
+  crossings_.OnPointerArrived([this] { CMMouseEnter(); });
   minimizeCheckTimer_.setInterval(bar::kMinimizeCheckIntervalMs);
   connect(&minimizeCheckTimer_, &QTimer::timeout, this, [this] { minimizeCheck_.Check(); });
   ui->Edit1->setFocus();
@@ -233,6 +234,10 @@ void TForm1::enterEvent(QEnterEvent *event) {
 }
 
 void TForm1::CMMouseEnter() {
+  // Shown again under where the pointer last left it: it counts once the
+  // pointer is seen there.
+  if (crossings_.EnterWithoutPointer())
+    return;
   const bool moveLoopEnded = crossings_.EnterEndedGrab() || crossings_.MoveLoopTookPointer();
   autoHide_.MouseEnter(moveLoopEnded ? bar::Arrival::GrabEnded : bar::Arrival::Entered);
 }

@@ -45,20 +45,36 @@ bool PointerCrossings::nativeEventFilter(const QByteArray &, void *message, qint
   const std::uint8_t type = event->response_type & 0x7f;
   if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY) {
     const auto *crossing = static_cast<const xcb_enter_notify_event_t *>(message);
+    const RootPoint root{crossing->root_x, crossing->root_y};
     if (type == XCB_ENTER_NOTIFY)
-      NoteEnter(crossing->event, crossing->mode, crossing->detail);
+      NoteEnter(crossing->event, crossing->mode, crossing->detail, root);
     else
       NoteLeave(crossing->event, crossing->mode, crossing->detail,
-                (crossing->state & XCB_BUTTON_MASK_1) != 0);
+                (crossing->state & XCB_BUTTON_MASK_1) != 0, root);
+  } else if (type == XCB_MOTION_NOTIFY) {
+    const auto *motion = static_cast<const xcb_motion_notify_event_t *>(message);
+    NoteMotion(motion->event, {motion->root_x, motion->root_y});
+  } else if (type == XCB_MAP_NOTIFY) {
+    // Shown (again).
+    if (IsWindow(static_cast<const xcb_map_notify_event_t *>(message)->window))
+      shownAgain_ = true;
   } else if (type == XCB_GE_GENERIC && inputOpcode_ != 0) {
     const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
     if (generic->extension != inputOpcode_)
       return false;
-    const auto *crossing = static_cast<const xcb_input_enter_event_t *>(message);
-    if (generic->event_type == XCB_INPUT_ENTER)
-      NoteEnter(crossing->event, crossing->mode, crossing->detail);
-    else if (generic->event_type == XCB_INPUT_LEAVE)
-      NoteLeave(crossing->event, crossing->mode, crossing->detail, LeftButtonHeld(*crossing));
+    // Their points are 16.16 fixed point.
+    if (generic->event_type == XCB_INPUT_ENTER || generic->event_type == XCB_INPUT_LEAVE) {
+      const auto *crossing = static_cast<const xcb_input_enter_event_t *>(message);
+      const RootPoint root{crossing->root_x >> 16, crossing->root_y >> 16};
+      if (generic->event_type == XCB_INPUT_ENTER)
+        NoteEnter(crossing->event, crossing->mode, crossing->detail, root);
+      else
+        NoteLeave(crossing->event, crossing->mode, crossing->detail, LeftButtonHeld(*crossing),
+                  root);
+    } else if (generic->event_type == XCB_INPUT_MOTION) {
+      const auto *motion = static_cast<const xcb_input_motion_event_t *>(message);
+      NoteMotion(motion->event, {motion->root_x >> 16, motion->root_y >> 16});
+    }
   }
   return false;
 }
@@ -70,19 +86,32 @@ bool PointerCrossings::IsWindow(std::uint32_t target) const {
 
 // Only crossings the toolkit passes on count: the pointer crossing into or
 // out of the window itself, not into a child of it or through it.
-void PointerCrossings::NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail) {
+void PointerCrossings::NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail,
+                                 RootPoint root) {
   if (!IsWindow(target) || (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_UNGRAB) ||
       detail == XCB_NOTIFY_DETAIL_VIRTUAL || detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
     return;
   enterEndedGrab_ = mode == XCB_NOTIFY_MODE_UNGRAB;
+  enterWithoutPointer_ = shownAgain_ && root == lastLeave_;
 }
 
 void PointerCrossings::NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail,
-                                 bool buttonHeld) {
+                                 bool buttonHeld, RootPoint root) {
   if (!IsWindow(target) || (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_GRAB) ||
       detail == XCB_NOTIFY_DETAIL_VIRTUAL)
     return;
   moveLoopTookPointer_ = buttonHeld && mode == XCB_NOTIFY_MODE_NORMAL;
+  lastLeave_ = root;
+  shownAgain_ = false;
+  enterWithoutPointer_ = false;
+}
+
+void PointerCrossings::NoteMotion(std::uint32_t target, RootPoint root) {
+  if (!IsWindow(target) || root == lastLeave_)
+    return;
+  shownAgain_ = false;
+  if (std::exchange(enterWithoutPointer_, false) && pointerArrived_)
+    pointerArrived_();
 }
 
 } // namespace x11

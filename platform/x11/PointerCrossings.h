@@ -4,6 +4,9 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -34,19 +37,36 @@ public:
   bool MoveLoopTookPointer() const { return moveLoopTookPointer_; }
   // The window was pressed on: leaves before it no longer count.
   void Pressed() { moveLoopTookPointer_ = false; }
+  // The last enter came only from the window being shown again under the
+  // point where the pointer last left it, and the pointer has not been seen
+  // moving since. Xwayland keeps the pointer where it last left an X window
+  // while the user moves it over the compositor's own windows, so there the
+  // real pointer may be anywhere, and no leave follows when it is elsewhere.
+  bool EnterWithoutPointer() const { return enterWithoutPointer_; }
+  // Runs `arrived` when, after such an enter, the pointer is seen moving over
+  // the window: then it is there.
+  void OnPointerArrived(std::function<void()> arrived) { pointerArrived_ = std::move(arrived); }
 
   bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
   bool IsWindow(std::uint32_t target) const;
-  void NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail);
-  void NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail, bool buttonHeld);
+  using RootPoint = std::pair<int, int>;
+  void NoteEnter(std::uint32_t target, std::uint8_t mode, std::uint8_t detail, RootPoint root);
+  void NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail, bool buttonHeld,
+                 RootPoint root);
+  void NoteMotion(std::uint32_t target, RootPoint root);
 
   QPointer<const QWidget> window_;
   bool watching_ = false;
   std::uint8_t inputOpcode_ = 0;
   bool enterEndedGrab_ = false;
   bool moveLoopTookPointer_ = false;
+  std::optional<RootPoint> lastLeave_;
+  // Mapped since the last leave, before the pointer was seen moving.
+  bool shownAgain_ = false;
+  bool enterWithoutPointer_ = false;
+  std::function<void()> pointerArrived_;
 };
 
 } // namespace x11
