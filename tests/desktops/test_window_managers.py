@@ -293,18 +293,34 @@ class BarUnderWindowManagers(unittest.TestCase):
             # Pointed at, ready for the next minimise.
             window.move_pointer(*BACKGROUND)
 
-    def check_into_the_status_notifier_tray(self, session, bar, window):
+    def check_into_the_status_notifier_tray(self, session, bar, window, round_trips=3):
         """The minimise button puts the bar into a StatusNotifierItem tray,
-        not onto the taskbar; a second start brings it back."""
-        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
-        wait_until(lambda: status_notifier_items_of(session, bar.pid), what="the bar's icon in the tray")
-        self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
-                         "an ordinary minimise instead of the tray")
-        # Started again from the menu or a terminal, not with the pointer
-        # left where the minimise button was.
-        move_pointer(session, *AWAY)
-        self.assertEqual(run_bar(session).wait(), 0)
-        wait_until(window.is_mapped, what="the bar back from the tray after a second start")
+        not onto the taskbar; a second start brings it back, and it hides
+        and comes back as before. (Xwayland still has its pointer where it
+        last left the bar, at the minimise button, and says it entered as
+        the bar is shown there again, wherever the pointer is.)"""
+        window.move_pointer(BACKGROUND[0], 10)
+        wait_for_top(window, 0)
+        for trip in range(round_trips):
+            window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
+            wait_until(lambda: status_notifier_items_of(session, bar.pid), what="the bar's icon in the tray")
+            self.assertNotIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST") or "",
+                             "an ordinary minimise instead of the tray")
+            # Started again from the menu or a terminal, not with the pointer
+            # left where the minimise button was.
+            move_pointer(session, *AWAY)
+            self.assertEqual(run_bar(session).wait(), 0)
+            wait_until(window.is_mapped, what="the bar back from the tray after a second start")
+            self.assertEqual(set(tops_during(window, QUIET_SPELL)), {0}, f"back, round trip {trip + 1}")
+            # Pointed at as a mouse comes (KWin gives a window that appears
+            # under a pointer standing still no enter), then left.
+            window.move_pointer(BACKGROUND[0], HEIGHT + 20)
+            window.move_pointer(BACKGROUND[0], 10)
+            move_pointer(session, *AWAY)
+            wait_for_top(window, RESTING_TOP)
+            move_pointer(session, *STRIP)
+            wait_for_top(window, 0)
+            window.move_pointer(*BACKGROUND)
 
     def check_second_start_brings_it_back(self, session, window):
         """Hidden at the edge, frame and all, the bar comes back whole, its
