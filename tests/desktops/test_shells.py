@@ -11,11 +11,11 @@ import time
 import unittest
 
 from harness import (
-    PngImage, XSession, find_windows, kill_service, maximise, move_pointer, register_url_handler, require_bar,
+    PngImage, XSession, click, find_windows, kill_service, maximise, move_pointer, register_url_handler, require_bar,
     root_property, screenshot, screenshot_dir, status_notifier_items_of, tops_during, wait_for_top,
-    wait_for_window, wait_until, run_bar)
+    wait_for_window, wait_until, mouse_down, mouse_up, run_bar)
 from bar_layout import LEFT, START_TOP, WIDTH, RESTING_TOP, BACKGROUND, MINIMISE_BUTTON
-from bar_texts import BAR_TITLE
+from bar_texts import BAR_TITLE, MENU_IN_TRAY
 
 # A docked bar slides up 2 pixels a tick while its top is at least 5 - 50
 # above the edge it docks at.
@@ -138,6 +138,8 @@ class BarOnDesktopShells(unittest.TestCase):
         wait_until(lambda: (window.geometry().x, window.geometry().y) == (LEFT + 40, START_TOP + 100),
                    what=f"the dragged bar; it is {window.geometry()}")
         self.minimise_into_the_tray(session, bar, window)
+        self.check_tray_menu_by_the_pointer(session, bar, window)
+        self.minimise_into_the_tray(session, bar, window)
         self.assertEqual(run_bar(session).wait(), 0)
         wait_until(window.is_mapped, what="the bar back from the tray after a second start")
         self.check_never_lost(started=(session, bar, window))
@@ -151,6 +153,27 @@ class BarOnDesktopShells(unittest.TestCase):
         wait_until(lambda: window.geometry().y == edge + 30, timeout=5,
                    what=f"the bar let go at {edge + 30}; it is at {window.geometry().y}")
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {edge + 30})
+
+    def check_tray_menu_by_the_pointer(self, session, bar, window):
+        """In the tray, a right press on the bar's icon in the shell's top
+        bar opens the menu the shell draws from the bar's items, the three
+        in order; its first brings the bar back and takes the icon away."""
+        (item,) = status_notifier_items_of(session, bar.pid)
+        icon = wait_until(lambda: session.compositor.status_icon(item), what="the bar's icon in the top bar")[0]
+        move_pointer(session, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
+        mouse_down(session, 3)
+        try:
+            # (Its items have a place once the shell has laid the menu out.)
+            items = wait_until(lambda: (lambda menu: menu if menu and all(None not in box for _, box in menu) else None)(
+                session.compositor.status_icon(item)[1]), what="the menu open on the press")
+        finally:
+            mouse_up(session, 3)
+        self.assertEqual([label for label, _ in items], MENU_IN_TRAY)
+        x, y, width, height = items[0][1]
+        click(session, x + width // 2, y + height // 2)
+        wait_until(window.is_mapped, what="the bar back from the tray menu's first item")
+        wait_until(lambda: not status_notifier_items_of(session, bar.pid), what="the icon gone from the top bar")
+        self.assertIn(hex(window.id), root_property(session, "_NET_CLIENT_LIST"))
 
     def minimise_into_the_tray(self, session, bar, window, within=BACK_WITHIN_SECONDS):
         # A click lost while the shell is busy is made again, as a user would.

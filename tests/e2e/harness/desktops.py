@@ -2,10 +2,12 @@
 its desktop starts it, and waited for until it manages the screen and has
 settled."""
 
+import json
 import os
 import re
 import shutil
 import subprocess
+import urllib.parse
 from pathlib import Path
 
 from .dbus import bus_name_has_owner, gdbus_call, status_notifier_host_registered
@@ -349,6 +351,21 @@ class GnomeShellCompositor:
         state = "PRESSED" if down else "RELEASED"
         self._eval(f"global._yzTestPointer.notify_button(imports.gi.GLib.get_monotonic_time(), {button}, "
                    f"imports.gi.Clutter.ButtonState.{state}); true")
+
+    def status_icon(self, item):
+        """What the top bar shows for a StatusNotifierItem (the watcher's
+        name of it, as the AppIndicator extension keys it): its place as
+        (x, y, width, height), and its menu's items as (label, place) while
+        the menu is open, else None."""
+        script = (f"const a = Main.panel.statusArea['appindicator-{item}']; const box = o => "
+                  "[...o.get_transformed_position(), ...o.get_transformed_size()].map(Math.round); "
+                  "encodeURIComponent(JSON.stringify(a ? [box(a), a.menu.isOpen ? "
+                  "a.menu._getMenuItems().map(i => [i.label.text, box(i)]) : null] : null))")
+        found = json.loads(urllib.parse.unquote(self._eval(script)))
+        if found is None:
+            return None
+        place, items = found
+        return tuple(place), items and [(label, tuple(box)) for label, box in items]
 
     def screenshot(self, path):
         reply = gdbus_call(self.session, "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
