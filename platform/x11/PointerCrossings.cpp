@@ -97,6 +97,11 @@ void PointerCrossings::NoteEnter(std::uint32_t target, std::uint8_t mode, std::u
 
 void PointerCrossings::NoteLeave(std::uint32_t target, std::uint8_t mode, std::uint8_t detail,
                                  bool buttonHeld, RootPoint root) {
+  // A grab that ends with the pointer off the window (fvwm's move loop, let
+  // go over its frame's border) is told to another window, the root: the
+  // move loop is over without a crossing of the window's own.
+  if (!IsWindow(target) && mode == XCB_NOTIFY_MODE_UNGRAB)
+    moveLoopTookPointer_ = false;
   if (!IsWindow(target) || (mode != XCB_NOTIFY_MODE_NORMAL && mode != XCB_NOTIFY_MODE_GRAB) ||
       detail == XCB_NOTIFY_DETAIL_VIRTUAL)
     return;

@@ -33,7 +33,8 @@ public:
   // manager's move loop took it with a window of its own (KWin's). The
   // toolkit keeps such a leave to itself, as the button is down on the
   // window; a grab's leave it passes on or not, and the grab's end comes
-  // as an enter of its own, or as none where fvwm ends its loop.
+  // as an enter of its own, or as none where fvwm ends its loop over its
+  // frame; that loop is over when its grab ends.
   bool MoveLoopTookPointer() const { return moveLoopTookPointer_; }
   // The window was pressed on: leaves before it no longer count.
   void Pressed() { moveLoopTookPointer_ = false; }

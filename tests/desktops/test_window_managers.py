@@ -197,12 +197,11 @@ class BarUnderWindowManagers(unittest.TestCase):
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {let_go}, "let go near the edge, pointer on it")
         move_pointer(session, *AWAY)
         self.assertEqual(set(tops_during(window, QUIET_SPELL)), {let_go})
-        # Pointed at, it docks, still under the pointer. (fvwm holds it
-        # below its frame's title after the user's own move, measured; not
-        # looked into further.)
+        # Pointed at, it docks, still under the pointer (also where fvwm
+        # snapped the frame to the edge, leaving the pointer let go on its
+        # border, off the bar).
         window.move_pointer(BACKGROUND[0], 10)
-        if window_manager != "fvwm":
-            wait_for_top(window, 0)
+        wait_for_top(window, 0)
         (start,) = wait_until(lambda: (lambda tops: (tops.pop(),) if len(tops) == 1 else None)(
             set(tops_during(window, 0.5))), what="the bar at rest under the pointer")
         # Dragged 200 rows down, it lands 200 rows below where it was.

@@ -117,6 +117,40 @@ private slots:
     QCOMPARE(arrived, arrivals);
   }
 
+  // A move loop takes the pointer with the button held; it is over when a
+  // crossing of the window ends the grab, or, let go off the window (over
+  // fvwm's frame border), when the root hears the grab end.
+  void moveLoopEndsWithItsGrab_data() {
+    QTest::addColumn<std::uint8_t>("endMode");
+    QTest::addColumn<bool>("stillInLoop");
+    QTest::newRow("ungrab told to the root") << std::uint8_t{XCB_NOTIFY_MODE_UNGRAB} << false;
+    QTest::newRow("the pointer crossing the root") << std::uint8_t{XCB_NOTIFY_MODE_NORMAL} << true;
+  }
+
+  void moveLoopEndsWithItsGrab() {
+    QFETCH(std::uint8_t, endMode);
+    QFETCH(bool, stillInLoop);
+    QWidget window;
+    const auto id = static_cast<std::uint32_t>(window.winId());
+    x11::PointerCrossings crossings(window);
+    crossings.Pressed();
+    xcb_leave_notify_event_t taken{};
+    taken.response_type = XCB_LEAVE_NOTIFY;
+    taken.event = id;
+    taken.mode = XCB_NOTIFY_MODE_NORMAL;
+    taken.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    taken.state = XCB_BUTTON_MASK_1;
+    crossings.nativeEventFilter("xcb_generic_event_t", &taken, nullptr);
+    QVERIFY(crossings.MoveLoopTookPointer());
+    xcb_leave_notify_event_t ended{};
+    ended.response_type = XCB_LEAVE_NOTIFY;
+    ended.event = id + 1; // the root
+    ended.mode = endMode;
+    ended.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    crossings.nativeEventFilter("xcb_generic_event_t", &ended, nullptr);
+    QCOMPARE(crossings.MoveLoopTookPointer(), stillInLoop);
+  }
+
   // Another window's crossings and motions say nothing of this one.
   void otherWindows() {
     QWidget window;
