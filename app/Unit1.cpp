@@ -4,7 +4,7 @@
 #include "bar/OnScreen.h"
 #include "bar/TrayConstants.h"
 #include "platform/logging/Categories.h"
-#include "platform/shell/NotifyIcon.h"
+#include "platform/tray/NotifyIcon.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Codepage936.h"
 #include "platform/user/Windowing.h"
@@ -208,8 +208,8 @@ void TForm1::ShowApplicationWindow(int showCommand) {
 
 bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) {
   // Notification areas that draw an icon's menu themselves offer PopupMenu1's items.
-  shell::SetNotifyIconMenu(record.hWnd, ui->PopupMenu1);
-  return shell::Shell_NotifyIconA(message, record.Bytes());
+  tray::SetNotifyIconMenu(record.hWnd, ui->PopupMenu1);
+  return tray::Shell_NotifyIconA(message, record.Bytes());
 }
 
 // The pointer as the tray event found it: where the notification area said

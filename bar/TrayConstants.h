@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell/NotifyIconCommands.h"
+#include "platform/base/NotifyIconCommands.h"
 #include "platform/user/Messages.h"
 
 #include <cstdint>
@@ -11,12 +11,12 @@
 // entry. They are the platform layer's own.
 namespace bar {
 
-using shell::NIF_ICON;
-using shell::NIF_MESSAGE;
-using shell::NIF_TIP;
-using shell::NIM_ADD;
-using shell::NIM_DELETE;
-using shell::NIN_AREAGONE;
+using tray::NIF_ICON;
+using tray::NIF_MESSAGE;
+using tray::NIF_TIP;
+using tray::NIM_ADD;
+using tray::NIM_DELETE;
+using tray::NIN_AREAGONE;
 using user::SW_HIDE;
 using user::SW_SHOW;
 using user::WM_LBUTTONDBLCLK;

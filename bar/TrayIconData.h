@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/shell/NotifyIconData.h"
+#include "platform/base/NotifyIconData.h"
 
 #include <cstdint>
 
 namespace bar {
 
-using shell::NotifyIconData;
+using tray::NotifyIconData;
 
 // Fills the record for the bar's icon: its window (the main window's X11
 // window id), its icon (a handle of the program's icon store), the callback

@@ -52,11 +52,11 @@ void OpenAddress(HWND owner, const std::string &address) {
   throw vcl::Exception("无法打开网址：" + shown + "\n" + ShellExecuteReason(result));
 }
 
-bool NotifyIcon(std::uint32_t command, const shell::NotifyIconData &record) {
+bool NotifyIcon(std::uint32_t command, const tray::NotifyIconData &record) {
   // The 88-byte record is the first 88 bytes of the system's larger one,
   // whose cbSize tells the shell which form it gets.
   NOTIFYICONDATAA data{};
-  static_assert(sizeof data >= shell::NotifyIconData::kSize);
+  static_assert(sizeof data >= tray::NotifyIconData::kSize);
   const auto bytes = record.Bytes();
   std::memcpy(&data, bytes.data(), bytes.size());
   return Shell_NotifyIconA(command, &data) != FALSE;

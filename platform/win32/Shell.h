@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell/NotifyIconData.h"
+#include "platform/base/NotifyIconData.h"
 
 #include <windows.h>
 
@@ -17,6 +17,6 @@ namespace win32 {
 void OpenAddress(HWND owner, const std::string &address);
 
 // NIM_ADD or NIM_DELETE with the 88-byte record as the bar filled it.
-bool NotifyIcon(std::uint32_t command, const shell::NotifyIconData &record);
+bool NotifyIcon(std::uint32_t command, const tray::NotifyIconData &record);
 
 } // namespace win32

@@ -2,7 +2,7 @@
 #include "app/Unit1.h"
 #include "bar/TrayConstants.h"
 #include "bar/TrayIconData.h"
-#include "platform/shell/NotifyIcon.h"
+#include "platform/tray/NotifyIcon.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
 #include "platform/vcl/Application.h"
@@ -61,7 +61,7 @@ class TrayWindowTest : public QObject {
 private:
   QList<NotifyCall> calls;
   bool notificationAreaAccepts = true;
-  const shell::OverrideNotifyIconService recorder{
+  const tray::OverrideNotifyIconService recorder{
       [this](std::uint32_t message, std::span<const std::uint8_t> record) {
         calls.append({message, Bytes(record.begin(), record.end())});
         return notificationAreaAccepts;
@@ -96,7 +96,7 @@ private slots:
   void minimiseButtonPutsTheBarIntoTheTrayAndN1BringsItBack() {
     ClickMinimise();
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls[0].message, shell::NIM_ADD);
+    QCOMPARE(calls[0].message, tray::NIM_ADD);
     const Bytes added = calls[0].record;
     QCOMPARE(added.size(), std::size_t{88});
     QCOMPARE(Field(added, 0), 88U);
@@ -113,7 +113,7 @@ private slots:
 
     ui().N1->trigger();
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls[1].message, shell::NIM_DELETE);
+    QCOMPARE(calls[1].message, tray::NIM_DELETE);
     QCOMPARE(calls[1].record, added);
     QVERIFY(Form1->isVisible());
     QVERIFY(!Form1->isMinimized());
@@ -126,11 +126,11 @@ private slots:
     // alone decides.
     ui().N1->trigger();
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls[0].message, shell::NIM_ADD);
+    QCOMPARE(calls[0].message, tray::NIM_ADD);
     QCOMPARE(N1(), Tray());
     ClickMinimise();
     QCOMPARE(calls.size(), 2);
-    QCOMPARE(calls[1].message, shell::NIM_DELETE);
+    QCOMPARE(calls[1].message, tray::NIM_DELETE);
     QCOMPARE(N1(), OnScreen());
     QVERIFY(Form1->isVisible());
   }
@@ -159,7 +159,7 @@ private slots:
   }
 
   void withoutANotificationAreaTheRealServiceRefusesAndTheBarStaysReachable() {
-    const shell::OverrideNotifyIconService realNotificationArea({});
+    const tray::OverrideNotifyIconService realNotificationArea({});
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     ClickMinimise();
     QVERIFY(Form1->isVisible());
@@ -255,7 +255,7 @@ private slots:
     other->Controls().N1->setText(Tray());
     delete other;
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls[0].message, shell::NIM_DELETE);
+    QCOMPARE(calls[0].message, tray::NIM_DELETE);
     const auto record = bar::TrayIconData.Bytes();
     QCOMPARE(calls[0].record, Bytes(record.begin(), record.end()));
 
@@ -265,16 +265,16 @@ private slots:
   }
 
   void notificationAreaRefusesMalformedRecordsAndUnknownIcons() {
-    const shell::OverrideNotifyIconService realNotificationArea({});
+    const tray::OverrideNotifyIconService realNotificationArea({});
     const Bytes good = Record();
     const Bytes cases[] = {Record(88, 87), Record(88, 89), Record(0), Record(504), Bytes{}};
     for (const Bytes &record : cases) {
-      QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_ADD, record));
-      QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_DELETE, record));
+      QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_ADD, record));
+      QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_DELETE, record));
     }
-    QVERIFY(!shell::Shell_NotifyIconA(1, good));                 // NIM_MODIFY is not offered
-    QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_DELETE, good)); // never added
-    QVERIFY(!shell::Shell_NotifyIconA(shell::NIM_ADD, good));    // no icon, no tray here
+    QVERIFY(!tray::Shell_NotifyIconA(1, good));                 // NIM_MODIFY is not offered
+    QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_DELETE, good)); // never added
+    QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_ADD, good));    // no icon, no tray here
   }
 
   void messagesReachOnlyTheirWindowsHandler() {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Commands and record flags of the notification-area service.
-namespace shell {
+namespace tray {
 
 // Commands.
 inline constexpr std::uint32_t NIM_ADD = 0;
@@ -19,4 +19,4 @@ inline constexpr std::uint32_t NIF_TIP = 4;
 // icon stays registered until NIM_DELETE, but nobody can see it.
 inline constexpr std::uint32_t NIN_AREAGONE = 0x0480;
 
-} // namespace shell
+} // namespace tray

@@ -11,7 +11,7 @@
 // the item's bus path: it notes the point of a request while Qt's item
 // handles the request, and passes everything else (properties, methods,
 // signals, introspection) through to Qt's item unchanged.
-namespace shell {
+namespace tray {
 
 // Puts a relay in front of every item of this program that Qt has
 // registered on the bus since the last call (Qt registers an item anew each
@@ -24,4 +24,4 @@ void RelayStatusNotifierItemRequests();
 // SecondaryActivate) is being handled: that point, in screen coordinates.
 std::optional<QPoint> PointOfItemRequest();
 
-} // namespace shell
+} // namespace tray

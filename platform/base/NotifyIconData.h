@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace shell {
+namespace tray {
 
 // The notification-icon record in its 88-byte form, as it travels, every
 // field little-endian whatever the host:
@@ -50,4 +50,4 @@ static_assert(offsetof(NotifyIconData, uCallbackMessage) == 16);
 static_assert(offsetof(NotifyIconData, hIcon) == 20);
 static_assert(offsetof(NotifyIconData, szTip) == 24);
 
-} // namespace shell
+} // namespace tray

@@ -1,7 +1,7 @@
-#include "platform/shell/NotifyIcon.h"
+#include "platform/tray/NotifyIcon.h"
 
 #include "platform/logging/Categories.h"
-#include "platform/shell/StatusNotifierItemRelay.h"
+#include "platform/tray/StatusNotifierItemRelay.h"
 #include "platform/text/Codepage936.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
@@ -28,7 +28,7 @@
 #include <string>
 #include <utility>
 
-namespace shell {
+namespace tray {
 namespace {
 
 std::optional<std::uint32_t> MouseMessage(QSystemTrayIcon::ActivationReason reason) {
@@ -56,21 +56,6 @@ struct ShownIcon {
   // program ends, so a new icon per trip into the area would pile up.
   bool keptWhenTakenOut = false;
 };
-
-std::map<IconKey, ShownIcon> &Icons() {
-  static std::map<IconKey, ShownIcon> icons;
-  return icons;
-}
-
-std::map<IconKey, QPointer<QSystemTrayIcon>> &KeptIcons() {
-  static std::map<IconKey, QPointer<QSystemTrayIcon>> icons;
-  return icons;
-}
-
-std::map<std::uint32_t, QPointer<QMenu>> &Menus() {
-  static std::map<std::uint32_t, QPointer<QMenu>> menus;
-  return menus;
-}
 
 constexpr QLatin1String kStatusNotifierWatcher("org.kde.StatusNotifierWatcher");
 constexpr QLatin1String kStatusNotifierWatcherPath("/StatusNotifierWatcher");
@@ -116,9 +101,8 @@ QStringList StatusNotifierHosts() {
 
 // A watcher that had hosts of its own name and has none now shows nothing,
 // whatever it says (kded5's goes on saying a host is registered once
-// plasmashell has died).
-bool WatcherLostItsHosts() {
-  static QString watcherWithNamedHosts;
+// plasmashell has died). `watcherWithNamedHosts` keeps the last such watcher.
+bool WatcherLostItsHosts(QString &watcherWithNamedHosts) {
   const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
   if (bus == nullptr)
     return false;
@@ -135,8 +119,8 @@ enum class StatusNotifierArea { None, Showing, Hung };
 // Asked of the watcher itself, with a short wait: Qt's own question would
 // block the user interface for 25 s on a hung panel, and a watcher whose
 // host has gone (plasmashell died, kded5's watcher lives on) shows nothing.
-StatusNotifierArea AskStatusNotifierArea() {
-  if (!StatusNotifierWatcherOnBus() || WatcherLostItsHosts())
+StatusNotifierArea AskStatusNotifierArea(QString &watcherWithNamedHosts) {
+  if (!StatusNotifierWatcherOnBus() || WatcherLostItsHosts(watcherWithNamedHosts))
     return StatusNotifierArea::None;
   const QDBusMessage reply =
       QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kWatcherAnswerMs);
@@ -235,25 +219,6 @@ void DeleteIcon(QSystemTrayIcon *icon) {
   delete icon;
 }
 
-void TakeOut(const IconKey &key, QSystemTrayIcon *icon, bool keep) {
-  if (!keep) {
-    DeleteIcon(icon);
-    return;
-  }
-  StopWatchingArea(icon);
-  icon->hide();
-  KeptIcons()[key] = icon;
-}
-
-QSystemTrayIcon *TakeKeptIcon(const IconKey &key) {
-  const auto found = KeptIcons().find(key);
-  if (found == KeptIcons().end())
-    return nullptr;
-  QSystemTrayIcon *icon = found->second.data();
-  KeptIcons().erase(found);
-  return icon;
-}
-
 // A StatusNotifierItem host draws the menu itself, from the actions Qt
 // exports on the session bus. The icon gets a menu of its own holding the
 // same actions, so that the window's menu stays an ordinary pop-up. That
@@ -276,24 +241,6 @@ NotifyIconService &Service() {
   return service;
 }
 
-// Icons still there when the message loop ends go before the application
-// object takes the display down.
-void RemoveIconsWhenTheLoopEnds() {
-  static QPointer<QCoreApplication> connectedTo;
-  if (connectedTo == QCoreApplication::instance())
-    return;
-  connectedTo = QCoreApplication::instance();
-  QObject::connect(connectedTo, &QCoreApplication::aboutToQuit, [] {
-    for (auto &[key, shown] : Icons())
-      if (!shown.icon.isNull())
-        DeleteIcon(shown.icon.data());
-    Icons().clear();
-    for (auto &[key, icon] : KeptIcons())
-      delete icon.data();
-    KeptIcons().clear();
-  });
-}
-
 QSet<QWidget *> TopLevelWidgets() {
   const QWidgetList widgets = QApplication::topLevelWidgets();
   return {widgets.begin(), widgets.end()};
@@ -309,12 +256,78 @@ QWidget *EmbeddedIconWindow(const QSet<QWidget *> &before) {
   return nullptr;
 }
 
-bool Add(const NotifyIconData &record) {
+// The icons this program has in the notification area, those kept for the
+// next add, and the menus of their windows. The application object owns it:
+// it is made at the first use, and takes the icons out when the message loop
+// ends, before the application object takes the display down.
+class NotificationArea : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr QLatin1String kName{"NotificationArea"};
+
+  // The application's, made when `make` and there is none yet; null without
+  // an application object.
+  static NotificationArea *Of(QCoreApplication *application, bool make) {
+    if (application == nullptr)
+      return nullptr;
+    auto *area = application->findChild<NotificationArea *>(kName, Qt::FindDirectChildrenOnly);
+    if (area == nullptr && make)
+      area = new NotificationArea(application);
+    return area;
+  }
+
+  bool Add(const NotifyIconData &record);
+  bool Delete(const NotifyIconData &record);
+  void SetMenu(std::uint32_t hWnd, QMenu *menu) { menus_[hWnd] = menu; }
+
+private:
+  explicit NotificationArea(QCoreApplication *application) : QObject(application) {
+    setObjectName(kName);
+    connect(application, &QCoreApplication::aboutToQuit, this, &NotificationArea::RemoveAll);
+  }
+
+  void TakeOut(const IconKey &key, QSystemTrayIcon *icon, bool keep) {
+    if (!keep) {
+      DeleteIcon(icon);
+      return;
+    }
+    StopWatchingArea(icon);
+    icon->hide();
+    kept_[key] = icon;
+  }
+
+  QSystemTrayIcon *TakeKeptIcon(const IconKey &key) {
+    const auto found = kept_.find(key);
+    if (found == kept_.end())
+      return nullptr;
+    QSystemTrayIcon *icon = found->second.data();
+    kept_.erase(found);
+    return icon;
+  }
+
+  void RemoveAll() {
+    for (auto &[key, shown] : icons_)
+      if (!shown.icon.isNull())
+        DeleteIcon(shown.icon.data());
+    icons_.clear();
+    for (auto &[key, icon] : kept_)
+      delete icon.data();
+    kept_.clear();
+  }
+
+  std::map<IconKey, ShownIcon> icons_;
+  std::map<IconKey, QPointer<QSystemTrayIcon>> kept_;
+  std::map<std::uint32_t, QPointer<QMenu>> menus_;
+  QString watcherWithNamedHosts_;
+};
+
+bool NotificationArea::Add(const NotifyIconData &record) {
   const IconKey key{record.hWnd, record.uID};
-  if (const auto existing = Icons().find(key); existing != Icons().end()) {
+  if (const auto existing = icons_.find(key); existing != icons_.end()) {
     if (!existing->second.icon.isNull())
       return false;
-    Icons().erase(existing);
+    icons_.erase(existing);
   }
   const QIcon picture =
       (record.uFlags & NIF_ICON) != 0 ? user::IconFromHandle(record.hIcon) : QIcon();
@@ -324,7 +337,7 @@ bool Add(const NotifyIconData &record) {
   // it asked while the watcher is hung: it would wait for it.
   if (picture.isNull())
     return false;
-  const StatusNotifierArea statusNotifier = AskStatusNotifierArea();
+  const StatusNotifierArea statusNotifier = AskStatusNotifierArea(watcherWithNamedHosts_);
   if (statusNotifier == StatusNotifierArea::Hung) {
     qCDebug(logging::Tray, "the notification area did not answer within %d ms", kWatcherAnswerMs);
     return false;
@@ -377,28 +390,27 @@ bool Add(const NotifyIconData &record) {
     // icon.
     appeared = appeared && statusNotifier == StatusNotifierArea::Showing;
     RelayStatusNotifierItemRequests();
-    if (const auto menu = Menus().find(record.hWnd);
-        menu != Menus().end() && !menu->second.isNull())
+    if (const auto menu = menus_.find(record.hWnd);
+        menu != menus_.end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());
     areaWatcher->WatchStatusNotifierWatcher();
   }
   const bool keep = embedded == nullptr;
-  RemoveIconsWhenTheLoopEnds();
   if (!appeared) {
     TakeOut(key, icon, keep);
     return false;
   }
-  Icons()[key] = {icon, keep};
+  icons_[key] = {icon, keep};
   return true;
 }
 
-bool Delete(const NotifyIconData &record) {
+bool NotificationArea::Delete(const NotifyIconData &record) {
   const IconKey key{record.hWnd, record.uID};
-  const auto found = Icons().find(key);
-  if (found == Icons().end())
+  const auto found = icons_.find(key);
+  if (found == icons_.end())
     return false;
   const ShownIcon shown = found->second;
-  Icons().erase(found);
+  icons_.erase(found);
   if (shown.icon.isNull())
     return false;
   TakeOut(key, shown.icon.data(), shown.keptWhenTakenOut);
@@ -414,22 +426,27 @@ bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> reco
   if (!data)
     return false;
   switch (message) {
-  case NIM_ADD:
-    return Add(*data);
-  case NIM_DELETE:
-    return Delete(*data);
+  case NIM_ADD: {
+    NotificationArea *area = NotificationArea::Of(QCoreApplication::instance(), true);
+    return area != nullptr && area->Add(*data);
+  }
+  case NIM_DELETE: {
+    NotificationArea *area = NotificationArea::Of(QCoreApplication::instance(), false);
+    return area != nullptr && area->Delete(*data);
+  }
   default:
     return false;
   }
 }
 
 void SetNotifyIconMenu(std::uint32_t hWnd, QMenu *menu) {
-  Menus()[hWnd] = menu;
+  if (NotificationArea *area = NotificationArea::Of(QCoreApplication::instance(), true))
+    area->SetMenu(hWnd, menu);
 }
 
 OverrideNotifyIconService::OverrideNotifyIconService(NotifyIconService service)
     : ScopedHook(Service(), std::move(service)) {}
 
-} // namespace shell
+} // namespace tray
 
 #include "NotifyIcon.moc"

@@ -1,4 +1,4 @@
-#include "platform/shell/StatusNotifierItemRelay.h"
+#include "platform/tray/StatusNotifierItemRelay.h"
 
 #include "platform/logging/Categories.h"
 #include "platform/vcl/ScopedHook.h"
@@ -19,7 +19,7 @@
 #include <iterator>
 #include <utility>
 
-namespace shell {
+namespace tray {
 namespace {
 
 constexpr QLatin1String kItemInterface("org.kde.StatusNotifierItem");
@@ -342,6 +342,6 @@ std::optional<QPoint> PointOfItemRequest() {
   return RequestPoint();
 }
 
-} // namespace shell
+} // namespace tray
 
 #include "StatusNotifierItemRelay.moc"

@@ -1,8 +1,8 @@
-#include "platform/shell/NotifyIconData.h"
+#include "platform/base/NotifyIconData.h"
 
 #include <algorithm>
 
-namespace shell {
+namespace tray {
 namespace {
 
 constexpr std::size_t kFieldCount = 6;
@@ -53,4 +53,4 @@ std::string NotifyIconData::Tip() const {
   return std::string(szTip.begin(), end);
 }
 
-} // namespace shell
+} // namespace tray

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/shell/NotifyIconCommands.h"
-#include "platform/shell/NotifyIconData.h"
+#include "platform/base/NotifyIconCommands.h"
+#include "platform/base/NotifyIconData.h"
 #include "platform/vcl/ScopedHook.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class QMenu;
 // tooltip in the desktop's notification area (the tray), through Qt's system
 // tray support (the StatusNotifierItem protocol where the desktop has a
 // watcher for it, else the X11 system tray embedding protocol).
-namespace shell {
+namespace tray {
 
 // The record is a NotifyIconData in its 88 bytes.
 // NIM_ADD puts the icon of (hWnd, uID) into the notification area. With
@@ -54,4 +54,4 @@ public:
   explicit OverrideNotifyIconService(NotifyIconService service);
 };
 
-} // namespace shell
+} // namespace tray
