@@ -1,8 +1,8 @@
 #include "about/BuiltInLogo.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/picture/JpegDecoder.h"
-#include "platform/picture/QtPicture.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/picture/qt/QtPicture.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "about/LogoCycle.h"
 
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 
 #include <limits>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "about/Unit2.h"
 
 #include "about/BuiltInLogo.h"
-#include "platform/picture/QtPicture.h"
+#include "platform/picture/qt/QtPicture.h"
 #include "ui_Unit2.h"
 
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/Messages.h"
 #include "platform/base/NotifyIconCommands.h"
-#include "platform/user/Messages.h"
 
 #include <cstdint>
 

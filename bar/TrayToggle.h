@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bar/TrayIconData.h"
-#include "platform/geometry/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <cstdint>
 #include <string>

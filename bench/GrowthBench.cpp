@@ -18,8 +18,8 @@
 // decoder and the paint engine) is not counted as growth.
 #include "about/Unit2.h"
 #include "app/Unit1.h"
+#include "platform/base/Handlers.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Handlers.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the bitmap decoder behind the skin and the about
 // window's logo files: it must return a whole picture or throw
 // EInvalidGraphic, nothing else.
+#include "platform/base/Exceptions.h"
 #include "platform/picture/BitmapDecoder.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

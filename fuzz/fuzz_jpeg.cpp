@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the JPEG decoder of the about window's logo: it
 // must return a whole picture or throw EInvalidGraphic, nothing else.
+#include "platform/base/Exceptions.h"
 #include "platform/picture/JpegDecoder.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

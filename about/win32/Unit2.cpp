@@ -1,8 +1,8 @@
 #include "about/win32/Unit2.h"
 
+#include "platform/base/Handlers.h"
 #include "platform/picture/BitmapFile.h"
 #include "platform/picture/JpegDecoder.h"
-#include "platform/vcl/Handlers.h"
 #include "platform/win32/Application.h"
 #include "platform/win32/Text.h"
 #include "ui_Unit2.h"

@@ -3,7 +3,7 @@
 // the message loop.
 #include "about/win32/Unit2.h"
 #include "app/win32/Unit1.h"
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 #include "platform/win32/Application.h"
 
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 #include "platform/picture/BitmapDecoder.h"
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <array>
 #include <bit>

@@ -1,8 +1,8 @@
 #include "platform/picture/BitmapFile.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/picture/BitmapDecoder.h"
 #include "platform/picture/SystemText.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "platform/picture/JpegDecoder.h"
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <csetjmp>
 #include <cstddef>

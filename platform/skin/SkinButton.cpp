@@ -1,7 +1,7 @@
 #include "platform/skin/SkinButton.h"
 
+#include "platform/base/Handlers.h"
 #include "platform/skin/SkinGraphic.h"
-#include "platform/vcl/Handlers.h"
 
 #include <QAccessibleWidget>
 #include <QEnterEvent>

@@ -1,8 +1,8 @@
 #include "platform/skin/SkinEngine.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/picture/BitmapDecoder.h"
-#include "platform/picture/QtPicture.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/picture/qt/QtPicture.h"
 
 #include <QByteArray>
 #include <QFile>

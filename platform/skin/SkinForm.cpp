@@ -1,11 +1,11 @@
 #include "platform/skin/SkinForm.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/skin/SkinButton.h"
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinGraphic.h"
 #include "platform/skin/SkinImage.h"
 #include "platform/skin/WindowDrag.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <QMouseEvent>
 

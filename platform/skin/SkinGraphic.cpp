@@ -1,9 +1,9 @@
 #include "platform/skin/SkinGraphic.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/logging/Categories.h"
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinForm.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "platform/base/NotifyIconCommands.h"
 #include "platform/base/NotifyIconData.h"
-#include "platform/vcl/ScopedHook.h"
+#include "platform/base/ScopedHook.h"
 
 #include <cstdint>
 #include <functional>

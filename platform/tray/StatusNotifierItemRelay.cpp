@@ -1,7 +1,7 @@
 #include "platform/tray/StatusNotifierItemRelay.h"
 
+#include "platform/base/ScopedHook.h"
 #include "platform/logging/Categories.h"
-#include "platform/vcl/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>

@@ -2,8 +2,8 @@
 
 #include "platform/x11/StaysOnTop.h"
 
-#include "platform/vcl/Handlers.h"
-#include "platform/vcl/ScopedHook.h"
+#include "platform/base/Handlers.h"
+#include "platform/base/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/user/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <QPoint>
 #include <qwindowdefs.h>

@@ -1,9 +1,9 @@
 #include "platform/vcl/Application.h"
 
+#include "platform/base/Handlers.h"
 #include "platform/user/Icons.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
-#include "platform/vcl/Handlers.h"
 
 #include <QIcon>
 #include <QSize>

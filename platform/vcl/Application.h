@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 
 #include <QApplication>
 #include <QIcon>

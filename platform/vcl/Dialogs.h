@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/vcl/ScopedHook.h"
+#include "platform/base/ScopedHook.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/vcl/Image.h"
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "platform/vcl/Timer.h"
 
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 
 #include <QTimerEvent>
 

@@ -1,6 +1,6 @@
 #include "platform/win32/Application.h"
 
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 #include "platform/win32/Text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/win32/Shell.h"
 
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <shellapi.h>
 

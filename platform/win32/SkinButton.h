@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/geometry/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "about/BuiltInLogo.h"
 #include "about/LogoCycle.h"
 #include "about/Unit2.h"
-#include "platform/picture/QtPicture.h"
+#include "platform/picture/qt/QtPicture.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "ui_Unit2.h"

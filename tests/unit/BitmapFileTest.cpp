@@ -1,7 +1,7 @@
-#include "platform/picture/BitmapDecoder.h"
 #include "platform/picture/BitmapFile.h"
-#include "platform/picture/QtPicture.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/BitmapDecoder.h"
+#include "platform/picture/qt/QtPicture.h"
 #include "tests/unit/InTemporaryFolder.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 
 #include <gtest/gtest.h>
 

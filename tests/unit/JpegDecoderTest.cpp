@@ -1,7 +1,7 @@
-#include "about/BuiltInLogo.h"
 #include "platform/picture/JpegDecoder.h"
-#include "platform/picture/QtPicture.h"
-#include "platform/vcl/Exceptions.h"
+#include "about/BuiltInLogo.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/qt/QtPicture.h"
 
 #include <QBuffer>
 #include <QFile>

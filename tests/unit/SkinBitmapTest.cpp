@@ -1,6 +1,6 @@
+#include "platform/base/Exceptions.h"
 #include "platform/picture/BitmapDecoder.h"
-#include "platform/picture/QtPicture.h"
-#include "platform/vcl/Exceptions.h"
+#include "platform/picture/qt/QtPicture.h"
 
 #include <QBuffer>
 #include <QFile>

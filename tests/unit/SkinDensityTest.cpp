@@ -3,13 +3,13 @@
 // doubled. (At scale 1 the skin widget tests compare against the scale-1
 // pictures.)
 
+#include "platform/base/Exceptions.h"
 #include "platform/picture/BitmapDecoder.h"
-#include "platform/picture/QtPicture.h"
+#include "platform/picture/qt/QtPicture.h"
 #include "platform/skin/SkinButton.h"
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinForm.h"
 #include "platform/skin/SkinImage.h"
-#include "platform/vcl/Exceptions.h"
 
 #include <QApplication>
 #include <QFile>

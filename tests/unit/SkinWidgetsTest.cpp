@@ -1,10 +1,10 @@
+#include "platform/base/Exceptions.h"
+#include "platform/base/Handlers.h"
 #include "platform/skin/SkinButton.h"
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinForm.h"
 #include "platform/skin/SkinImage.h"
 #include "platform/skin/SkinLabel.h"
-#include "platform/vcl/Exceptions.h"
-#include "platform/vcl/Handlers.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "platform/vcl/Exceptions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Handlers.h"
 #include "platform/vcl/Form.h"
-#include "platform/vcl/Handlers.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Timer.h"

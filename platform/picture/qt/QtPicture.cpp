@@ -1,4 +1,4 @@
-#include "platform/picture/QtPicture.h"
+#include "platform/picture/qt/QtPicture.h"
 
 #include "platform/picture/BitmapFile.h"
 

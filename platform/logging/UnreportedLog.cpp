@@ -1,4 +1,4 @@
-#include "platform/vcl/UnreportedLog.h"
+#include "platform/base/UnreportedLog.h"
 
 #include "platform/logging/Categories.h"
 

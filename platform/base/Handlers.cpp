@@ -1,6 +1,6 @@
-#include "platform/vcl/Handlers.h"
+#include "platform/base/Handlers.h"
 
-#include "platform/vcl/UnreportedLog.h"
+#include "platform/base/UnreportedLog.h"
 
 #include <exception>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/vcl/ScopedHook.h"
+#include "platform/base/ScopedHook.h"
 
 #include <exception>
 #include <functional>
@@ -17,8 +17,7 @@ void ReportHandlerException(const std::string &message);
 // here, before it can unwind through the toolkit, and shown by the
 // application's exception report; the program then goes on. A template, so
 // that wrapping every event costs no function object.
-template <typename Handler>
-void RunHandler(Handler &&handler) {
+template <typename Handler> void RunHandler(Handler &&handler) {
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception &error) {
