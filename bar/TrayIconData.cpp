@@ -1,6 +1,7 @@
 #include "bar/TrayIconData.h"
 
 #include "bar/TrayConstants.h"
+#include "platform/base/NotifyIconCommands.h"
 
 #include <algorithm>
 #include <string_view>
@@ -23,7 +24,7 @@ void FillForTray(NotifyIconData &record, std::uint32_t window, std::uint32_t ico
   record.cbSize = NotifyIconData::kSize;
   record.hWnd = window;
   record.uID = 0;
-  record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  record.uFlags = tray::NIF_MESSAGE | tray::NIF_ICON | tray::NIF_TIP;
   record.uCallbackMessage = WM_TRAYNOTIFY;
   record.hIcon = icon;
 

@@ -1,6 +1,7 @@
 #include "bar/TrayToggle.h"
 
-#include "bar/TrayConstants.h"
+#include "platform/base/Messages.h"
+#include "platform/base/NotifyIconCommands.h"
 
 #include <string>
 
@@ -22,26 +23,26 @@ void ToggleTray(TrayHost &host, NotifyIconData &record) {
   if (CaptionOffersMinimize(host.N1Caption())) {
     FillForTray(record, host.MainWindowHandle(), host.ApplicationIconHandle());
     host.Minimize();
-    host.ShowApplicationWindow(SW_HIDE);
-    if (!host.ShellNotifyIcon(NIM_ADD, record)) {
+    host.ShowApplicationWindow(user::SW_HIDE);
+    if (!host.ShellNotifyIcon(tray::NIM_ADD, record)) {
       // No icon to come back through: keep the taskbar entry, the
       // application stays minimised.
-      host.ShowApplicationWindow(SW_SHOW);
+      host.ShowApplicationWindow(user::SW_SHOW);
       return;
     }
     host.SetN1Caption(kShowMainWindowCaption);
   } else {
-    host.ShellNotifyIcon(NIM_DELETE, record);
-    host.ShowApplicationWindow(SW_SHOW);
+    host.ShellNotifyIcon(tray::NIM_DELETE, record);
+    host.ShowApplicationWindow(user::SW_SHOW);
     host.Restore();
     host.SetN1Caption(kMinimizeCaption);
   }
 }
 
 void TrayNotify(std::uint32_t lParam, TrayHost &tray, TrayMenuHost &menu) {
-  if (lParam == WM_RBUTTONDOWN)
+  if (lParam == user::WM_RBUTTONDOWN)
     menu.PopupMenu1At(menu.CursorPos());
-  else if (lParam == NIN_AREAGONE && InTray(tray))
+  else if (lParam == tray::NIN_AREAGONE && InTray(tray))
     ToggleTray(tray);
 }
 
@@ -50,13 +51,13 @@ void BringBarBack(TrayHost &host) {
     ToggleTray(host);
     return;
   }
-  host.ShowApplicationWindow(SW_SHOW);
+  host.ShowApplicationWindow(user::SW_SHOW);
   host.Restore();
 }
 
 void RemoveTrayIconAtExit(TrayHost &host, const NotifyIconData &record) {
   if (InTray(host))
-    host.ShellNotifyIcon(NIM_DELETE, record);
+    host.ShellNotifyIcon(tray::NIM_DELETE, record);
 }
 
 } // namespace bar

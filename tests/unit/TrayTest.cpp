@@ -1,6 +1,7 @@
-#include "bar/TrayConstants.h"
 #include "bar/TrayIconData.h"
 #include "bar/TrayToggle.h"
+#include "platform/base/Messages.h"
+#include "platform/base/NotifyIconCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -165,14 +166,14 @@ TEST(RemoveTrayIconAtExit, OnlyWhileTheBarIsInTheTray) {
 
 TEST(TrayNotify, RightPressOpensTheMenuAtThePointer) {
   FakeHost host;
-  bar::TrayNotify(bar::WM_RBUTTONDOWN, host, host);
+  bar::TrayNotify(user::WM_RBUTTONDOWN, host, host);
   EXPECT_EQ(host.calls, (Calls{"PopupMenu1At 1234,767"}));
 }
 
 TEST(TrayNotify, EveryOtherEventIsIgnored) {
   for (const std::uint32_t event :
-       {bar::WM_MOUSEMOVE, bar::WM_LBUTTONDOWN, bar::WM_LBUTTONUP, bar::WM_LBUTTONDBLCLK,
-        bar::WM_RBUTTONUP, bar::WM_RBUTTONDBLCLK, bar::WM_MBUTTONDOWN, 0U, 0xFFFFFFFFU}) {
+       {user::WM_MOUSEMOVE, user::WM_LBUTTONDOWN, user::WM_LBUTTONUP, user::WM_LBUTTONDBLCLK,
+        user::WM_RBUTTONUP, user::WM_RBUTTONDBLCLK, user::WM_MBUTTONDOWN, 0U, 0xFFFFFFFFU}) {
     FakeHost host;
     bar::TrayNotify(event, host, host);
     EXPECT_TRUE(host.calls.empty()) << "event 0x" << std::hex << event;
@@ -182,7 +183,7 @@ TEST(TrayNotify, EveryOtherEventIsIgnored) {
 TEST(TrayNotify, NotificationAreaGoneBringsTheBarBackAsN1Does) {
   FakeHost host;
   host.caption = ShowMainWindowCaption();
-  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  bar::TrayNotify(tray::NIN_AREAGONE, host, host);
   EXPECT_EQ(host.calls, (Calls{"ShellNotifyIcon 2", "ShowApplicationWindow 5", "Restore",
                                "SetN1Caption " + MinimizeCaption()}));
   EXPECT_EQ(host.caption, MinimizeCaption());
@@ -190,7 +191,7 @@ TEST(TrayNotify, NotificationAreaGoneBringsTheBarBackAsN1Does) {
 
 TEST(TrayNotify, NotificationAreaGoneWhileTheBarIsOnScreenChangesNothing) {
   FakeHost host;
-  bar::TrayNotify(bar::NIN_AREAGONE, host, host);
+  bar::TrayNotify(tray::NIN_AREAGONE, host, host);
   EXPECT_TRUE(host.calls.empty());
 }
 

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "bar/TrayConstants.h"
 #include "bar/TrayIconData.h"
+#include "platform/base/Messages.h"
 #include "platform/tray/NotifyIcon.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
@@ -172,7 +173,7 @@ private slots:
   void rightPressOnTheIconOpensTheMenuAtThePointer() {
     ClickMinimise();
     QCursor::setPos(300, 200);
-    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN));
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, user::WM_RBUTTONDOWN));
     QVERIFY(!ui().PopupMenu1->isVisible()); // posted: it runs from the message loop
     QTRY_VERIFY(ui().PopupMenu1->isVisible());
     QCOMPARE(ui().PopupMenu1->geometry().topLeft(), QPoint(300, 200));
@@ -198,7 +199,7 @@ private slots:
     const QPoint asked = (fromBottomRight ? screen.bottomRight() : screen.topLeft()) + offset;
     ClickMinimise();
     QCursor::setPos(screen.center());
-    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN, asked));
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, user::WM_RBUTTONDOWN, asked));
     QTRY_VERIFY(ui().PopupMenu1->isVisible());
     const QRect menu = ui().PopupMenu1->geometry();
     QVERIFY(screen.contains(menu));
@@ -212,12 +213,12 @@ private slots:
 
   void everyOtherMouseEventOverTheIconIsIgnored_data() {
     QTest::addColumn<std::uint32_t>("event");
-    QTest::newRow("left press") << bar::WM_LBUTTONDOWN;
-    QTest::newRow("left release") << bar::WM_LBUTTONUP;
-    QTest::newRow("left double click") << bar::WM_LBUTTONDBLCLK;
-    QTest::newRow("right release") << bar::WM_RBUTTONUP;
-    QTest::newRow("middle press") << bar::WM_MBUTTONDOWN;
-    QTest::newRow("move") << bar::WM_MOUSEMOVE;
+    QTest::newRow("left press") << user::WM_LBUTTONDOWN;
+    QTest::newRow("left release") << user::WM_LBUTTONUP;
+    QTest::newRow("left double click") << user::WM_LBUTTONDBLCLK;
+    QTest::newRow("right release") << user::WM_RBUTTONUP;
+    QTest::newRow("middle press") << user::WM_MBUTTONDOWN;
+    QTest::newRow("move") << user::WM_MOUSEMOVE;
   }
 
   void everyOtherMouseEventOverTheIconIsIgnored() {
@@ -226,7 +227,7 @@ private slots:
     QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, event));
     // A right press posted after it is handled after it: once the menu is
     // up, the event before it has had its turn.
-    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, bar::WM_RBUTTONDOWN));
+    QVERIFY(user::PostMessage(Form1->winId(), bar::WM_TRAYNOTIFY, 0, user::WM_RBUTTONDOWN));
     QTRY_VERIFY(ui().PopupMenu1->isVisible());
     QVERIFY(!Form1->isVisible());
     QCOMPARE(N1(), Tray());
@@ -272,7 +273,7 @@ private slots:
       QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_ADD, record));
       QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_DELETE, record));
     }
-    QVERIFY(!tray::Shell_NotifyIconA(1, good));                 // NIM_MODIFY is not offered
+    QVERIFY(!tray::Shell_NotifyIconA(1, good));                // NIM_MODIFY is not offered
     QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_DELETE, good)); // never added
     QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_ADD, good));    // no icon, no tray here
   }
