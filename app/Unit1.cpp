@@ -4,9 +4,9 @@
 #include "bar/OnScreen.h"
 #include "bar/TrayConstants.h"
 #include "platform/logging/Categories.h"
-#include "platform/tray/NotifyIcon.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Codepage936.h"
+#include "platform/tray/NotifyIcon.h"
 #include "platform/user/Windowing.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
@@ -209,7 +209,7 @@ void TForm1::ShowApplicationWindow(int showCommand) {
 bool TForm1::ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) {
   // Notification areas that draw an icon's menu themselves offer PopupMenu1's items.
   tray::SetNotifyIconMenu(record.hWnd, ui->PopupMenu1);
-  return tray::Shell_NotifyIconA(message, record.Bytes());
+  return tray::Shell_NotifyIconA(message, record);
 }
 
 // The pointer as the tray event found it: where the notification area said

@@ -1,8 +1,8 @@
 #include "platform/tray/NotifyIcon.h"
 
 #include "platform/logging/Categories.h"
-#include "platform/tray/StatusNotifierItemRelay.h"
 #include "platform/text/Codepage936.h"
+#include "platform/tray/StatusNotifierItemRelay.h"
 #include "platform/user/Icons.h"
 #include "platform/user/Windowing.h"
 #include "platform/x11/SystemTray.h"
@@ -390,8 +390,7 @@ bool NotificationArea::Add(const NotifyIconData &record) {
     // icon.
     appeared = appeared && statusNotifier == StatusNotifierArea::Showing;
     RelayStatusNotifierItemRequests();
-    if (const auto menu = menus_.find(record.hWnd);
-        menu != menus_.end() && !menu->second.isNull())
+    if (const auto menu = menus_.find(record.hWnd); menu != menus_.end() && !menu->second.isNull())
       GiveHostDrawnMenu(icon, menu->second.data());
     areaWatcher->WatchStatusNotifierWatcher();
   }
@@ -419,20 +418,19 @@ bool NotificationArea::Delete(const NotifyIconData &record) {
 
 } // namespace
 
-bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record) {
+bool Shell_NotifyIconA(std::uint32_t message, const NotifyIconData &record) {
   if (Service())
     return Service()(message, record);
-  const std::optional<NotifyIconData> data = NotifyIconData::FromBytes(record);
-  if (!data)
+  if (record.cbSize != NotifyIconData::kSize)
     return false;
   switch (message) {
   case NIM_ADD: {
     NotificationArea *area = NotificationArea::Of(QCoreApplication::instance(), true);
-    return area != nullptr && area->Add(*data);
+    return area != nullptr && area->Add(record);
   }
   case NIM_DELETE: {
     NotificationArea *area = NotificationArea::Of(QCoreApplication::instance(), false);
-    return area != nullptr && area->Delete(*data);
+    return area != nullptr && area->Delete(record);
   }
   default:
     return false;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 
 class QMenu;
 
@@ -16,7 +15,6 @@ class QMenu;
 // watcher for it, else the X11 system tray embedding protocol).
 namespace tray {
 
-// The record is a NotifyIconData in its 88 bytes.
 // NIM_ADD puts the icon of (hWnd, uID) into the notification area. With
 // NIF_MESSAGE each mouse event over it, as far as the desktop reports it,
 // is posted to hWnd as uCallbackMessage with uID as wParam and the mouse
@@ -28,11 +26,11 @@ namespace tray {
 // When the notification area holding the icon goes away, NIN_AREAGONE is
 // posted the same way (with NIF_MESSAGE).
 //
-// Returns false, changing nothing, for a record that is not 88 bytes with
-// cbSize 88, an unknown command, an add without a known icon or of an icon
-// that is already there, a delete of an icon that is not there, and when the
-// desktop has no notification area or the icon did not appear in it.
-bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> record);
+// Returns false, changing nothing, for a record whose cbSize is not 88, an
+// unknown command, an add without a known icon or of an icon that is
+// already there, a delete of an icon that is not there, and when the desktop
+// has no notification area or the icon did not appear in it.
+bool Shell_NotifyIconA(std::uint32_t message, const NotifyIconData &record);
 
 // The menu of the icons of hWnd, for notification areas that draw an icon's
 // menu themselves and tell the program only which item was chosen
@@ -43,8 +41,7 @@ bool Shell_NotifyIconA(std::uint32_t message, std::span<const std::uint8_t> reco
 // press as before. Takes effect for icons added afterwards.
 void SetNotifyIconMenu(std::uint32_t hWnd, QMenu *menu);
 
-using NotifyIconService =
-    std::function<bool(std::uint32_t message, std::span<const std::uint8_t> record)>;
+using NotifyIconService = std::function<bool(std::uint32_t message, const NotifyIconData &record)>;
 
 // For tests: the service stands in for the notification area while the
 // guard lives; it receives each call as made and its answer is returned. An

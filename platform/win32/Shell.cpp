@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace win32 {
@@ -52,13 +54,23 @@ void OpenAddress(HWND owner, const std::string &address) {
   throw vcl::Exception("无法打开网址：" + shown + "\n" + ShellExecuteReason(result));
 }
 
-bool NotifyIcon(std::uint32_t command, const tray::NotifyIconData &record) {
-  // The 88-byte record is the first 88 bytes of the system's larger one,
-  // whose cbSize tells the shell which form it gets.
+NOTIFYICONDATAA NotifyIconRecord(const tray::NotifyIconData &record) {
+  static_assert(NOTIFYICONDATAA_V1_SIZE == tray::NotifyIconData::kSize);
+  static_assert(offsetof(NOTIFYICONDATAA, szTip) + tray::NotifyIconData::kTipSize ==
+                tray::NotifyIconData::kSize);
   NOTIFYICONDATAA data{};
-  static_assert(sizeof data >= tray::NotifyIconData::kSize);
-  const auto bytes = record.Bytes();
-  std::memcpy(&data, bytes.data(), bytes.size());
+  data.cbSize = record.cbSize;
+  data.hWnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.hWnd));
+  data.uID = record.uID;
+  data.uFlags = record.uFlags;
+  data.uCallbackMessage = record.uCallbackMessage;
+  data.hIcon = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(record.hIcon));
+  std::memcpy(data.szTip, record.szTip.data(), record.szTip.size());
+  return data;
+}
+
+bool NotifyIcon(std::uint32_t command, const tray::NotifyIconData &record) {
+  NOTIFYICONDATAA data = NotifyIconRecord(record);
   return Shell_NotifyIconA(command, &data) != FALSE;
 }
 

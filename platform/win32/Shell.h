@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,7 +18,12 @@ namespace win32 {
 // vcl::Exception, so the handler's report shows the address and the reason.
 void OpenAddress(HWND owner, const std::string &address);
 
-// NIM_ADD or NIM_DELETE with the 88-byte record as the bar filled it.
+// The record in the system's struct: its first 88 bytes are the record's
+// fields in order, little-endian, the tooltip's 64 bytes last; what follows
+// is zero. The record's cbSize (88) tells the shell it has that first form.
+NOTIFYICONDATAA NotifyIconRecord(const tray::NotifyIconData &record);
+
+// NIM_ADD or NIM_DELETE with the record as the bar filled it.
 bool NotifyIcon(std::uint32_t command, const tray::NotifyIconData &record);
 
 } // namespace win32

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -210,63 +211,36 @@ TEST(BringBarBack, FromTheTrayAsN1AndFromTheTaskbarByRestoring) {
   EXPECT_EQ(elsewhere.caption, MinimizeCaption());
 }
 
-std::string Hex(const std::array<std::uint8_t, NotifyIconData::kSize> &bytes) {
-  std::string hex;
-  for (const std::uint8_t byte : bytes) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02X", byte);
-    hex += two;
-  }
-  return hex;
+TEST(NotifyIconData, StartsAllZero) {
+  const NotifyIconData record;
+  EXPECT_EQ(record.cbSize | record.hWnd | record.uID | record.uFlags | record.uCallbackMessage |
+                record.hIcon,
+            0U);
+  EXPECT_EQ(record.szTip, (std::array<std::uint8_t, NotifyIconData::kTipSize>{}));
 }
 
-TEST(NotifyIconData, StartsAsEightyEightZeroBytes) {
-  EXPECT_EQ(Hex(NotifyIconData{}.Bytes()), std::string(176, '0'));
+TEST(NotifyIconData, FilledRecordHasTheWindowIconCallbackAndTooltip) {
+  const NotifyIconData record = FilledRecord();
+  EXPECT_EQ(record.cbSize, 88U);
+  EXPECT_EQ(record.hWnd, kWindow);
+  EXPECT_EQ(record.uID, 0U);
+  EXPECT_EQ(record.uFlags, 7U); // message, icon, tip
+  EXPECT_EQ(record.uCallbackMessage, 0x0464U);
+  EXPECT_EQ(record.hIcon, kIcon);
+  EXPECT_EQ(record.Tip(), "\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7("
+                          "\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)"); // 岩舟搜索(柯原制作)
+  // The rest of the tooltip's 64 bytes is zero.
+  EXPECT_TRUE(std::all_of(record.szTip.begin() + 18, record.szTip.end(),
+                          [](std::uint8_t byte) { return byte == 0; }));
 }
 
-TEST(NotifyIconData, FilledRecordBytesAreLittleEndianWithTheTooltip) {
-  const std::string expected = "58000000"                             // cbSize 88
-                               "0700A004"                             // hWnd
-                               "00000000"                             // uID
-                               "07000000"                             // uFlags: message, icon, tip
-                               "64040000"                             // uCallbackMessage 0x0464
-                               "03000100"                             // hIcon
-                               "D1D2D6DBCBD1CBF728BFC2D4ADD6C6D7F729" // 岩舟搜索(柯原制作)
-                               + std::string(size_t{2} * (64 - 18), '0');
-  EXPECT_EQ(Hex(FilledRecord().Bytes()), expected);
-}
-
-TEST(NotifyIconData, FillingOverwritesEveryByte) {
+TEST(NotifyIconData, FillingOverwritesEveryField) {
   NotifyIconData record;
   record.cbSize = record.hWnd = record.uID = record.uFlags = record.uCallbackMessage =
       record.hIcon = 0xFFFFFFFF;
   record.szTip.fill(0xFF);
   bar::FillForTray(record, kWindow, kIcon);
-  EXPECT_EQ(Hex(record.Bytes()), Hex(FilledRecord().Bytes()));
-}
-
-TEST(NotifyIconData, ReadsBackWhatItWrites) {
-  const NotifyIconData record = FilledRecord();
-  const auto bytes = record.Bytes();
-  EXPECT_EQ(NotifyIconData::FromBytes(bytes), record);
-  EXPECT_EQ(NotifyIconData::FromBytes(bytes)->Tip(), "\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7("
-                                                     "\xBF\xC2\xD4\xAD\xD6\xC6\xD7\xF7)");
-}
-
-TEST(NotifyIconData, ReadsOnlyARecordOfItsOwnSize) {
-  const auto good = FilledRecord().Bytes();
-  std::vector<std::uint8_t> longer(good.begin(), good.end());
-  longer.push_back(0);
-  std::vector<std::uint8_t> shorter(good.begin(), good.end() - 1);
-  auto wrongSize = good;
-  wrongSize[0] = 87;
-  const std::vector<std::uint8_t> cases[] = {{},
-                                             longer,
-                                             shorter,
-                                             {wrongSize.begin(), wrongSize.end()},
-                                             std::vector<std::uint8_t>(NotifyIconData::kSize, 0)};
-  for (const auto &bytes : cases)
-    EXPECT_FALSE(NotifyIconData::FromBytes(bytes).has_value()) << bytes.size() << " bytes";
+  EXPECT_EQ(record, FilledRecord());
 }
 
 TEST(NotifyIconData, TipEndsAtTheFirstZeroOrTheLastByte) {

@@ -25,22 +25,14 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 struct NotifyCall {
   std::uint32_t message;
-  Bytes record;
+  tray::NotifyIconData record;
 };
 
-std::uint32_t Field(const Bytes &record, std::size_t offset) {
-  return std::uint32_t{record[offset]} | std::uint32_t{record[offset + 1]} << 8 |
-         std::uint32_t{record[offset + 2]} << 16 | std::uint32_t{record[offset + 3]} << 24;
-}
-
-Bytes Record(std::uint32_t cbSize = 88, std::size_t size = 88) {
-  Bytes record(size, 0);
-  for (std::size_t i = 0; i < 4 && i < size; ++i)
-    record[i] = static_cast<std::uint8_t>(cbSize >> (8 * i));
+tray::NotifyIconData Record(std::uint32_t cbSize = 88) {
+  tray::NotifyIconData record;
+  record.cbSize = cbSize;
   return record;
 }
 
@@ -63,8 +55,8 @@ private:
   QList<NotifyCall> calls;
   bool notificationAreaAccepts = true;
   const tray::OverrideNotifyIconService recorder{
-      [this](std::uint32_t message, std::span<const std::uint8_t> record) {
-        calls.append({message, Bytes(record.begin(), record.end())});
+      [this](std::uint32_t message, const tray::NotifyIconData &record) {
+        calls.append({message, record});
         return notificationAreaAccepts;
       }};
   // The about window's logo files are not here; its reports of that stay
@@ -98,24 +90,22 @@ private slots:
     ClickMinimise();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].message, tray::NIM_ADD);
-    const Bytes added = calls[0].record;
-    QCOMPARE(added.size(), std::size_t{88});
-    QCOMPARE(Field(added, 0), 88U);
-    QCOMPARE(WId{Field(added, 4)}, Form1->winId());
-    QCOMPARE(Field(added, 12), 7U);
-    QCOMPARE(Field(added, 16), 0x0464U);
-    QCOMPARE(Field(added, 20), vcl::Application->IconHandle());
-    QVERIFY(!user::IconFromHandle(Field(added, 20)).isNull());
-    QCOMPARE(Bytes(added.begin() + 24, added.begin() + 42),
-             (Bytes{0xD1, 0xD2, 0xD6, 0xDB, 0xCB, 0xD1, 0xCB, 0xF7, 0x28, 0xBF, 0xC2, 0xD4, 0xAD,
-                    0xD6, 0xC6, 0xD7, 0xF7, 0x29})); // 岩舟搜索(柯原制作)
+    const tray::NotifyIconData added = calls[0].record;
+    QCOMPARE(added.cbSize, 88U);
+    QCOMPARE(WId{added.hWnd}, Form1->winId());
+    QCOMPARE(added.uFlags, 7U);
+    QCOMPARE(added.uCallbackMessage, 0x0464U);
+    QCOMPARE(added.hIcon, vcl::Application->IconHandle());
+    QVERIFY(!user::IconFromHandle(added.hIcon).isNull());
+    QCOMPARE(added.Tip(), std::string("\xD1\xD2\xD6\xDB\xCB\xD1\xCB\xF7(\xBF\xC2\xD4\xAD"
+                                      "\xD6\xC6\xD7\xF7)")); // 岩舟搜索(柯原制作)
     QVERIFY(!Form1->isVisible());
     QCOMPARE(N1(), Tray());
 
     ui().N1->trigger();
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[1].message, tray::NIM_DELETE);
-    QCOMPARE(calls[1].record, added);
+    QVERIFY(calls[1].record == added);
     QVERIFY(Form1->isVisible());
     QVERIFY(!Form1->isMinimized());
     QCOMPARE(Form1->pos(), QPoint(208, 99));
@@ -257,8 +247,7 @@ private slots:
     delete other;
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].message, tray::NIM_DELETE);
-    const auto record = bar::TrayIconData.Bytes();
-    QCOMPARE(calls[0].record, Bytes(record.begin(), record.end()));
+    QVERIFY(calls[0].record == bar::TrayIconData);
 
     other = new TForm1();
     delete other;
@@ -267,9 +256,9 @@ private slots:
 
   void notificationAreaRefusesMalformedRecordsAndUnknownIcons() {
     const tray::OverrideNotifyIconService realNotificationArea({});
-    const Bytes good = Record();
-    const Bytes cases[] = {Record(88, 87), Record(88, 89), Record(0), Record(504), Bytes{}};
-    for (const Bytes &record : cases) {
+    const tray::NotifyIconData good = Record();
+    const tray::NotifyIconData cases[] = {Record(0), Record(87), Record(89), Record(504)};
+    for (const tray::NotifyIconData &record : cases) {
       QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_ADD, record));
       QVERIFY(!tray::Shell_NotifyIconA(tray::NIM_DELETE, record));
     }
