@@ -300,11 +300,11 @@ QPoint TForm1::ClientOffset() const {
 // The auto-hide counts the bar itself, not a title bar a window manager
 // insists on drawing over it: the strip left showing is the bar's own, where
 // the pointer reaches it. Without a frame the two are the same.
-int TForm1::Top() const {
+int TForm1::ClientTop() const {
   return geometry().top();
 }
 
-int TForm1::Height() const {
+int TForm1::ClientHeight() const {
   return height();
 }
 
@@ -312,7 +312,7 @@ int TForm1::EdgeTop() const {
   return topEdge_->Edge();
 }
 
-void TForm1::SetTop(int top) {
+void TForm1::SetClientTop(int top) {
   topEdge_->MoveTo(top);
 }
 

@@ -41,6 +41,12 @@ public:
   //                which), N2 about, N4 quit
   const Ui::TForm1 &Controls() const { return *ui; }
 
+  // The bar's own top and height, inside any frame a window manager draws
+  // (vcl::TForm::Top() and Height() are the frame's), as the auto-hide moves it.
+  int ClientTop() const override;
+  int ClientHeight() const override;
+  void SetClientTop(int top) override;
+
 public slots:
   void SkinButton1Click();
   void SkinButton3Click();
@@ -57,34 +63,7 @@ public slots:
   // was started again.
   void BringBack();
 
-private:
-  std::string QueryText() const override;
-  std::string EngineText() const override;
-  void ShowMessage(const std::string &text) override;
-  void OpenAddress(const std::string &address) override;
-
-  std::string N1Caption() const override;
-  void SetN1Caption(const std::string &caption) override;
-  std::uint32_t MainWindowHandle() const override;
-  std::uint32_t ApplicationIconHandle() const override;
-  void Minimize() override;
-  void Restore() override;
-  void ShowApplicationWindow(int showCommand) override;
-  bool ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) override;
-  geometry::Point CursorPos() const override;
-  void PopupMenu1At(geometry::Point screenPosition) override;
-
-  std::unique_ptr<Ui::TForm1> ui;
-
   // Top-edge auto-hide.
-public:
-  int Top() const override;
-  int Height() const override;
-  int EdgeTop() const override;
-  void SetTop(int top) override;
-  bool MoveHeld() const override;
-
-public slots:
   void Timer1Timer();
   // The engine list must not let a docked bar slide away while it is open.
   void ComboBox1DropDown();
@@ -102,7 +81,37 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  // search::SearchBar: the query, the engine, and what a search does.
+  std::string QueryText() const override;
+  std::string EngineText() const override;
+  void ShowMessage(const std::string &text) override;
+  void OpenAddress(const std::string &address) override;
+
+  // bar::TrayHost: N1's caption, the handles, minimising and the tray icon.
+  std::string N1Caption() const override;
+  void SetN1Caption(const std::string &caption) override;
+  std::uint32_t MainWindowHandle() const override;
+  std::uint32_t ApplicationIconHandle() const override;
+  void Minimize() override;
+  void Restore() override;
+  void ShowApplicationWindow(int showCommand) override;
+  bool ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) override;
+
+  // bar::TrayMenuHost: where the tray menu opens.
+  geometry::Point CursorPos() const override;
+  void PopupMenu1At(geometry::Point screenPosition) override;
+
+  // bar::AutoHideWindow (its top and height are public, above).
+  int EdgeTop() const override;
+  bool MoveHeld() const override;
   void SetTimerEnabled(bool enabled) override;
+
+  // bar::MinimizeCheckWindow: a minimise the window manager ignores puts the
+  // bar away at the edge.
+  bool StillOnScreen() const override;
+  void SetMinimizeCheckTimerEnabled(bool enabled) override;
+  void PutAway() override;
+
   void WakeTimer1();
   // The work area from `top` down, on the screen the bar is on (or the
   // primary one, if it is on none).
@@ -112,16 +121,12 @@ private:
   // The screens changed: a bar left outside them comes back.
   void KeepOnScreen();
 
+  std::unique_ptr<Ui::TForm1> ui;
   bar::AutoHide autoHide_{*this};
   x11::TopEdge *topEdge_ = new x11::TopEdge(this, bar::kMostShownAtRest);
   x11::PointerCrossings crossings_{*this};
   // Where the bar was when it last went into the tray or the taskbar.
   std::optional<QPoint> placeBeforeMinimize_;
-
-  // A minimise the window manager ignores puts the bar away at the edge.
-  bool StillOnScreen() const override;
-  void SetMinimizeCheckTimerEnabled(bool enabled) override;
-  void PutAway() override;
   bar::MinimizeCheck minimizeCheck_{*this};
   QTimer minimizeCheckTimer_;
 };

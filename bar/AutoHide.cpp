@@ -36,7 +36,7 @@ void AutoHide::Tick() {
     settled_ = window_.MoveHeld();
     return;
   }
-  if (top <= 0 && top >= LowestTop(window_.Height()))
+  if (top <= 0 && top >= LowestTop(window_.ClientHeight()))
     Ask(top - kSlideStep);
 }
 
@@ -59,7 +59,7 @@ void AutoHide::PutAway() {
 
 void AutoHide::Ask(int topFromEdge) {
   asked_ = topFromEdge;
-  window_.SetTop(window_.EdgeTop() + topFromEdge);
+  window_.SetClientTop(window_.EdgeTop() + topFromEdge);
 }
 
 void AutoHide::PopupOpened() {
@@ -82,7 +82,7 @@ bool AutoHide::AtRest() const {
   const int top = TopFromEdge();
   if (asked_ && top != *asked_)
     return false; // still waiting for the window manager's answer
-  return top > 0 || top < LowestTop(window_.Height());
+  return top > 0 || top < LowestTop(window_.ClientHeight());
 }
 
 } // namespace bar

@@ -31,12 +31,12 @@ inline constexpr int kMostShownAtRest = kBottomAtLowestTop - 1;
 class AutoHideWindow {
 public:
   virtual ~AutoHideWindow() = default;
-  virtual int Top() const = 0;
-  virtual int Height() const = 0;
+  virtual int ClientTop() const = 0;
+  virtual int ClientHeight() const = 0;
   virtual int EdgeTop() const = 0;
-  virtual void SetTop(int top) = 0;
+  virtual void SetClientTop(int top) = 0;
   // The window manager kept the bar from the top last set, and has it at
-  // Top() instead.
+  // ClientTop() instead.
   virtual bool MoveHeld() const = 0;
   virtual void SetTimerEnabled(bool enabled) = 0;
 
@@ -98,7 +98,7 @@ public:
   void PutAway();
 
 private:
-  int TopFromEdge() const { return window_.Top() - window_.EdgeTop(); }
+  int TopFromEdge() const { return window_.ClientTop() - window_.EdgeTop(); }
   // Moves the bar and remembers where to, so that the next tick can tell
   // whether the window manager put it there.
   void Ask(int topFromEdge);

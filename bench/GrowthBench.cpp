@@ -68,7 +68,7 @@ int main(int argc, char *argv[]) {
   vcl::Application->CreateForm(Form1);
   vcl::Application->CreateForm(Form2);
   Form1->show();
-  Form1->SetTop(0);
+  Form1->SetClientTop(0);
   Form2->ShowAbout();
   QCoreApplication::processEvents();
 
@@ -88,9 +88,9 @@ int main(int argc, char *argv[]) {
       QEvent leave(QEvent::Leave);
       QCoreApplication::sendEvent(Form1, &leave);
       for (int tick = 0; tick < kTicksToRest; ++tick) {
-        const int before = Form1->Top();
+        const int before = Form1->ClientTop();
         Form1->Timer1Timer();
-        moves += Form1->Top() != before ? 1 : 0;
+        moves += Form1->ClientTop() != before ? 1 : 0;
       }
       QCoreApplication::processEvents();
     }

@@ -426,13 +426,13 @@ void TForm1::PopupMenu1At(geometry::Point screenPosition) {
   PostMessageW(handle_, WM_NULL, 0, 0);
 }
 
-int TForm1::Top() const {
+int TForm1::ClientTop() const {
   RECT window;
   GetWindowRect(handle_, &window);
   return window.top;
 }
 
-int TForm1::Height() const {
+int TForm1::ClientHeight() const {
   RECT window;
   GetWindowRect(handle_, &window);
   return window.bottom - window.top;
@@ -444,7 +444,7 @@ int TForm1::EdgeTop() const {
   return monitor.rcMonitor.top;
 }
 
-void TForm1::SetTop(int top) {
+void TForm1::SetClientTop(int top) {
   RECT window;
   GetWindowRect(handle_, &window);
   SetWindowPos(handle_, nullptr, window.left, top, 0, 0,

@@ -58,11 +58,13 @@ private:
   void Paint();
   bool PointerOverBar() const;
 
+  // search::SearchBar: the query, the engine, and what a search does.
   std::string QueryText() const override;
   std::string EngineText() const override;
   void ShowMessage(const std::string &text) override;
   void OpenAddress(const std::string &address) override;
 
+  // bar::TrayHost: N1's caption, the handles, minimising and the tray icon.
   std::string N1Caption() const override;
   void SetN1Caption(const std::string &caption) override;
   std::uint32_t MainWindowHandle() const override;
@@ -71,13 +73,15 @@ private:
   void Restore() override;
   void ShowApplicationWindow(int showCommand) override;
   bool ShellNotifyIcon(std::uint32_t message, const bar::NotifyIconData &record) override;
+  // bar::TrayMenuHost: where the tray menu opens.
   geometry::Point CursorPos() const override;
   void PopupMenu1At(geometry::Point screenPosition) override;
 
-  int Top() const override;
-  int Height() const override;
+  // bar::AutoHideWindow: the bar's top and height, moving it, its timer.
+  int ClientTop() const override;
+  int ClientHeight() const override;
   int EdgeTop() const override;
-  void SetTop(int top) override;
+  void SetClientTop(int top) override;
   bool MoveHeld() const override;
   void SetTimerEnabled(bool enabled) override;
 

@@ -17,10 +17,10 @@ public:
   explicit FakeWindow(int top, int height = 50, int edge = 0)
       : top_(top), height_(height), edge_(edge) {}
 
-  int Top() const override { return top_; }
-  int Height() const override { return height_; }
+  int ClientTop() const override { return top_; }
+  int ClientHeight() const override { return height_; }
   int EdgeTop() const override { return edge_; }
-  void SetTop(int top) override { top_ = top; }
+  void SetClientTop(int top) override { top_ = top; }
   bool MoveHeld() const override { return false; }
   void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
 
@@ -61,7 +61,7 @@ template <std::size_t N> void RunStateCases(const StateCase (&cases)[N], int edg
     else
       autoHide.MouseLeave();
     RunTicks(window, autoHide, c.ticks);
-    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.ClientTop(), c.expectedTop);
     EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
   }
 }
@@ -96,7 +96,7 @@ TEST(AutoHide, DockedBarTakesTwentyThreeTicksToRestAndStays) {
   std::vector<int> tops;
   for (int tick = 0; tick < 23; ++tick) {
     autoHide.Tick();
-    tops.push_back(window.Top());
+    tops.push_back(window.ClientTop());
   }
   ASSERT_EQ(tops.size(), 23U);
   EXPECT_EQ(tops.front(), -2);
@@ -105,7 +105,7 @@ TEST(AutoHide, DockedBarTakesTwentyThreeTicksToRestAndStays) {
 
   for (int tick = 0; tick < 50; ++tick)
     autoHide.Tick();
-  EXPECT_EQ(window.Top(), -46);
+  EXPECT_EQ(window.ClientTop(), -46);
   EXPECT_TRUE(window.TimerEnabled()) << "the tick never stops the timer";
 }
 
@@ -128,14 +128,14 @@ TEST(AutoHide, StopKeepsABarBroughtBackFromSlidingAway) {
   AutoHide autoHide(window);
   autoHide.MouseLeave();
   autoHide.Stop();
-  window.SetTop(0);
+  window.SetClientTop(0);
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
   EXPECT_FALSE(window.TimerEnabled());
 
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), -46) << "the next leave slides it away again";
+  EXPECT_EQ(window.ClientTop(), -46) << "the next leave slides it away again";
 }
 
 TEST(AutoHide, LowestTopFollowsTheHeight) {
@@ -144,7 +144,7 @@ TEST(AutoHide, LowestTopFollowsTheHeight) {
   AutoHide autoHide(window);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), -16); // -14 is still at or above 5 - 20
+  EXPECT_EQ(window.ClientTop(), -16); // -14 is still at or above 5 - 20
 }
 
 TEST(AutoHide, EnterWhileSlidingBringsTheBarBackAndStopsTheTimer) {
@@ -152,10 +152,10 @@ TEST(AutoHide, EnterWhileSlidingBringsTheBarBackAndStopsTheTimer) {
   AutoHide autoHide(window);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 10);
-  ASSERT_EQ(window.Top(), -20);
+  ASSERT_EQ(window.ClientTop(), -20);
 
   autoHide.MouseEnter();
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
   EXPECT_FALSE(window.TimerEnabled());
 }
 
@@ -198,18 +198,18 @@ TEST(AutoHide, ABarLetGoOfStaysWhereTheUserPutIt) {
       if (loop.leaveSeen)
         autoHide.MouseLeave(true); // the move loop takes the pointer
       RunTicks(window, autoHide, 100);
-      ASSERT_EQ(window.Top(), 0) << "the bar slid away from under the drag";
-      window.SetTop(c.letGoAt);
+      ASSERT_EQ(window.ClientTop(), 0) << "the bar slid away from under the drag";
+      window.SetClientTop(c.letGoAt);
       autoHide.MouseEnter(loop.arrival);
       EXPECT_FALSE(window.TimerEnabled());
       RunTicks(window, autoHide, 100);
-      EXPECT_EQ(window.Top(), c.letGoAt) << "while the pointer rests on it";
+      EXPECT_EQ(window.ClientTop(), c.letGoAt) << "while the pointer rests on it";
 
       autoHide.MouseLeave();
       RunTicks(window, autoHide, 100);
-      EXPECT_EQ(window.Top(), c.afterLeave);
+      EXPECT_EQ(window.ClientTop(), c.afterLeave);
       autoHide.MouseEnter();
-      EXPECT_EQ(window.Top(), c.afterNextEnter);
+      EXPECT_EQ(window.ClientTop(), c.afterNextEnter);
     }
   }
 }
@@ -222,12 +222,12 @@ TEST(AutoHide, AMoveLoopWhoseEndTheBarMissesIsOverAtTheNextLeave) {
   autoHide.MouseEnter();
   autoHide.DragStarted();
   autoHide.MouseLeave(true);
-  window.SetTop(30);
+  window.SetClientTop(30);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), 30);
+  EXPECT_EQ(window.ClientTop(), 30);
   autoHide.MouseEnter();
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
 }
 
 // A pointer grab ending over the bar (the end of a move loop the bar did
@@ -236,10 +236,10 @@ TEST(AutoHide, TheEndOfAGrabDocksNothing) {
   FakeWindow window(30);
   AutoHide autoHide(window);
   autoHide.MouseEnter(bar::Arrival::GrabEnded);
-  EXPECT_EQ(window.Top(), 30);
+  EXPECT_EQ(window.ClientTop(), 30);
   EXPECT_FALSE(window.TimerEnabled());
   autoHide.MouseEnter();
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
 }
 
 // Only the drag's own leave is passed over: one with the button held,
@@ -269,7 +269,7 @@ TEST(AutoHide, ALeaveThatIsNoDragsOwnIsALeave) {
     c.before(autoHide);
     autoHide.MouseLeave(c.buttonHeld);
     RunTicks(window, autoHide, 100);
-    EXPECT_EQ(window.Top(), -46);
+    EXPECT_EQ(window.ClientTop(), -46);
   }
 }
 
@@ -281,7 +281,7 @@ TEST(AutoHide, CrossingFromOneControlToAnotherKeepsTheTimerOff) {
   autoHide.MouseEnter(); // ...onto the edit box
   EXPECT_FALSE(window.TimerEnabled());
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
 }
 
 TEST(AutoHide, OpenEngineListKeepsADockedBarInPlace) {
@@ -292,7 +292,7 @@ TEST(AutoHide, OpenEngineListKeepsADockedBarInPlace) {
   autoHide.MouseLeave(); // reported by the toolkit as the list opens
   EXPECT_FALSE(window.TimerEnabled());
   autoHide.Tick(); // a tick already on its way
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
   EXPECT_TRUE(autoHide.IsPopupOpen());
 }
 
@@ -304,7 +304,7 @@ TEST(AutoHide, OpeningTheListStopsASlide) {
   autoHide.PopupOpened();
   EXPECT_FALSE(window.TimerEnabled());
   autoHide.Tick();
-  EXPECT_EQ(window.Top(), -6);
+  EXPECT_EQ(window.ClientTop(), -6);
 }
 
 struct PopupCloseCase {
@@ -331,7 +331,7 @@ TEST(AutoHide, WhereThePointerIsWhenTheListClosesDecides) {
     autoHide.PopupClosed(c.pointerOverBar);
     EXPECT_FALSE(autoHide.IsPopupOpen());
     RunTicks(window, autoHide, 100);
-    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.ClientTop(), c.expectedTop);
     EXPECT_EQ(window.TimerEnabled(), c.expectedTimer);
   }
 }
@@ -349,7 +349,7 @@ TEST(AutoHide, TheBarStaysPutWhileAnyPopupIsOpen) {
   autoHide.PopupClosed(false);
   EXPECT_FALSE(autoHide.IsPopupOpen());
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), -46);
+  EXPECT_EQ(window.ClientTop(), -46);
 }
 
 TEST(AutoHide, AStrayCloseIsIgnored) {
@@ -370,7 +370,7 @@ TEST(AutoHide, LeaveAfterTheListClosedSlidesAgain) {
   autoHide.MouseLeave();
   EXPECT_TRUE(window.TimerEnabled());
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), -46);
+  EXPECT_EQ(window.ClientTop(), -46);
 }
 
 // A window placed by a window manager: each asked top reaches the window,
@@ -380,10 +380,10 @@ public:
   ManagedWindow(int top, std::function<int(int)> place, int delay = 0)
       : top_(top), place_(std::move(place)), delay_(delay) {}
 
-  int Top() const override { return top_; }
-  int Height() const override { return 50; }
+  int ClientTop() const override { return top_; }
+  int ClientHeight() const override { return 50; }
   int EdgeTop() const override { return 0; }
-  void SetTop(int top) override {
+  void SetClientTop(int top) override {
     asks_.push_back(top);
     pending_.push_back({place_(top), delay_});
     Answer();
@@ -445,7 +445,7 @@ TEST(AutoHide, ASlowWindowManagerStillGetsTheBarToRest) {
     AutoHide autoHide(window);
     autoHide.MouseLeave();
     RunTicks(window, autoHide, 23 * (delay + 1) + 10);
-    EXPECT_EQ(window.Top(), -46);
+    EXPECT_EQ(window.ClientTop(), -46);
     EXPECT_EQ(window.Asks().size(), 23U) << "one request per step";
   }
 }
@@ -470,7 +470,7 @@ TEST(AutoHide, TheBarTakesThePlaceTheWindowManagerGivesAndStopsAsking) {
     AutoHide autoHide(window);
     autoHide.MouseLeave();
     RunTicks(window, autoHide, 1000);
-    EXPECT_EQ(window.Top(), c.expectedTop);
+    EXPECT_EQ(window.ClientTop(), c.expectedTop);
     EXPECT_EQ(window.Asks().size(), c.expectedAsks);
     EXPECT_TRUE(window.TimerEnabled());
   }
@@ -481,13 +481,13 @@ TEST(AutoHide, AnEnterAsksAgainAfterARefusal) {
   AutoHide autoHide(window);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 1000);
-  ASSERT_EQ(window.Top(), -21);
+  ASSERT_EQ(window.ClientTop(), -21);
 
   autoHide.MouseEnter();
-  EXPECT_EQ(window.Top(), 0);
+  EXPECT_EQ(window.ClientTop(), 0);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 1000);
-  EXPECT_EQ(window.Top(), -21);
+  EXPECT_EQ(window.ClientTop(), -21);
   EXPECT_EQ(window.Asks().size(), 23U);
 }
 
@@ -496,10 +496,10 @@ TEST(AutoHide, ABarHeldBelowAPanelIsNotAskedAgainAndAgain) {
   ManagedWindow window(30, [](int top) { return top < 27 ? 27 : top; });
   AutoHide autoHide(window);
   autoHide.MouseEnter();
-  EXPECT_EQ(window.Top(), 27);
+  EXPECT_EQ(window.ClientTop(), 27);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 1000);
-  EXPECT_EQ(window.Top(), 27);
+  EXPECT_EQ(window.ClientTop(), 27);
   EXPECT_EQ(window.Asks(), std::vector<int>{0});
 }
 
@@ -510,7 +510,7 @@ TEST(AutoHide, ABarDraggedAboveTheEdgeAfterDockingSlidesFromThere) {
   window.Drag(-11);
   autoHide.MouseLeave();
   RunTicks(window, autoHide, 100);
-  EXPECT_EQ(window.Top(), -47);
+  EXPECT_EQ(window.ClientTop(), -47);
 }
 
 // What happens to a bar between two ticks: the pointer crosses it, someone
@@ -556,15 +556,15 @@ Outcome Drive(const std::vector<Step> &steps, std::function<int(int)> place, int
           ++ticks;
           atRest = resting && autoHide.AtRest();
         }
-        const int before = window.Top();
+        const int before = window.ClientTop();
         window.Pass();
-        if (window.Top() != before)
+        if (window.ClientTop() != before)
           atRest = false;
       }
       break;
     }
   }
-  return {window.Top(), window.Asks(), ticks};
+  return {window.ClientTop(), window.Asks(), ticks};
 }
 
 struct RestCase {
@@ -651,12 +651,12 @@ TEST(AutoHide, PutAwayDocksAndSlidesToRestFromAnywhere) {
     FakeWindow window(top);
     AutoHide autoHide(window);
     autoHide.PutAway();
-    EXPECT_EQ(window.Top(), 0);
+    EXPECT_EQ(window.ClientTop(), 0);
     EXPECT_TRUE(window.TimerEnabled());
     RunTicks(window, autoHide, 40);
-    EXPECT_EQ(window.Top(), -46);
+    EXPECT_EQ(window.ClientTop(), -46);
     // The strip brings it back.
     autoHide.MouseEnter();
-    EXPECT_EQ(window.Top(), 0);
+    EXPECT_EQ(window.ClientTop(), 0);
   }
 }

@@ -41,8 +41,8 @@ private:
   }
 
   void PlaceAt(int top) {
-    form->SetTop(top);
-    QCOMPARE(form->Top(), top);
+    form->SetClientTop(top);
+    QCOMPARE(form->ClientTop(), top);
   }
 
   void PointerOver(bool overBar) {
@@ -58,7 +58,7 @@ private slots:
   void timerIsDeclaredOffAtFiftyMilliseconds() {
     QVERIFY(!timer().Enabled());
     QCOMPARE(timer().Interval(), 50);
-    QCOMPARE(form->Height(), 50);
+    QCOMPARE(form->ClientHeight(), 50);
   }
 
   void leaveStartsTheTimerAndItsTicksSlideADockedBarToRest() {
@@ -66,18 +66,18 @@ private slots:
     Leave();
     QVERIFY(timer().Enabled());
     Tick();
-    QCOMPARE(form->Top(), -2);
+    QCOMPARE(form->ClientTop(), -2);
     Tick(22);
-    QCOMPARE(form->Top(), -46);
+    QCOMPARE(form->ClientTop(), -46);
     Tick(5);
-    QCOMPARE(form->Top(), -46);
+    QCOMPARE(form->ClientTop(), -46);
     QVERIFY(timer().Enabled());
   }
 
   void theRunningTimerSlidesTheBarByItself() {
     PlaceAt(0);
     Leave();
-    QTRY_COMPARE_WITH_TIMEOUT(form->Top(), -46, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->ClientTop(), -46, 10000);
   }
 
   // A bar at rest keeps Timer1 on but holds no timer in the event loop, until
@@ -89,10 +89,10 @@ private slots:
     PlaceAt(0);
     Leave();
     Tick(22);
-    QCOMPARE(form->Top(), -44);
+    QCOMPARE(form->ClientTop(), -44);
     QVERIFY(ticking());
     Tick(2);
-    QCOMPARE(form->Top(), -46);
+    QCOMPARE(form->ClientTop(), -46);
     QVERIFY(timer().Enabled());
     QVERIFY(!ticking());
 
@@ -103,7 +103,7 @@ private slots:
     Leave();
     QVERIFY(ticking());
     Tick(24);
-    QCOMPARE(form->Top(), -46);
+    QCOMPARE(form->ClientTop(), -46);
     QVERIFY(!ticking());
 
     QScreen *screen = form->screen();
@@ -122,10 +122,10 @@ private slots:
     PlaceAt(0);
     Leave();
     Tick(10);
-    QCOMPARE(form->Top(), -20);
+    QCOMPARE(form->ClientTop(), -20);
     Enter();
     QVERIFY(!timer().Enabled());
-    QCOMPARE(form->Top(), 0);
+    QCOMPARE(form->ClientTop(), 0);
   }
 
   void enterDocksABarLessThanFiftyBelowTheEdge() {
@@ -137,9 +137,9 @@ private slots:
       PlaceAt(c.top);
       Leave();
       Tick(30);
-      QCOMPARE(form->Top(), c.top);
+      QCOMPARE(form->ClientTop(), c.top);
       Enter();
-      QCOMPARE(form->Top(), c.docked);
+      QCOMPARE(form->ClientTop(), c.docked);
     }
   }
 
@@ -149,7 +149,7 @@ private slots:
     Enter();
     QVERIFY(!timer().Enabled());
     Tick(5);
-    QCOMPARE(form->Top(), 0);
+    QCOMPARE(form->ClientTop(), 0);
   }
 
   void openEngineListKeepsADockedBarAndWherePointerIsDecidesOnClose() {
@@ -163,14 +163,14 @@ private slots:
       Leave();
       QVERIFY(!timer().Enabled());
       Tick(5);
-      QCOMPARE(form->Top(), 0);
+      QCOMPARE(form->ClientTop(), 0);
 
       PointerOver(overBar);
       engines->hidePopup();
       QTRY_VERIFY(!engines->view()->window()->isVisible());
       QCOMPARE(timer().Enabled(), !overBar);
       Tick(23);
-      QCOMPARE(form->Top(), overBar ? 0 : -46);
+      QCOMPARE(form->ClientTop(), overBar ? 0 : -46);
     }
   }
 
@@ -184,7 +184,7 @@ private slots:
       Leave();
       QVERIFY(!timer().Enabled());
       Tick(5);
-      QCOMPARE(form->Top(), 0);
+      QCOMPARE(form->ClientTop(), 0);
 
       PointerOver(overBar);
       QInputMethodEvent commit;
@@ -193,7 +193,7 @@ private slots:
       QCOMPARE(ui().Edit1->text(), QStringLiteral("天气"));
       QCOMPARE(timer().Enabled(), !overBar);
       Tick(23);
-      QCOMPARE(form->Top(), overBar ? 0 : -46);
+      QCOMPARE(form->ClientTop(), overBar ? 0 : -46);
       ui().Edit1->clear();
     }
   }
@@ -214,7 +214,7 @@ private slots:
     menu->close();
     QTRY_VERIFY(timer().Enabled());
     Tick(23);
-    QCOMPARE(form->Top(), -46);
+    QCOMPARE(form->ClientTop(), -46);
   }
 
   void windowClosesWithItsEngineListOpen() {
