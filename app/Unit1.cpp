@@ -133,18 +133,18 @@ void TForm1::BringBack() {
     // Straight back to its place in the work area, not first where it went
     // away: shown over a panel at the top edge, it would lie for a moment
     // under a pointer there.
-    const QRect frame(*placeBeforeMinimize_ - ClientOffset(), frameGeometry().size());
+    const QRect frame(*placeBeforeMinimize_ - topEdge_->ClientOffset(), frameGeometry().size());
     placeBeforeMinimize_ =
         ToQPoint(bar::WholeInside(ToRect(frame), ToRect(WorkArea(topEdge_->WorkAreaTop())))) +
-        ClientOffset();
-    move(*placeBeforeMinimize_ - ClientOffset());
+        topEdge_->ClientOffset();
+    move(*placeBeforeMinimize_ - topEdge_->ClientOffset());
   }
   bar::BringBarBack(*this);
   autoHide_.Stop();
   const QPoint inside = ToQPoint(
       bar::WholeInside(ToRect(frameGeometry()), ToRect(WorkArea(topEdge_->WorkAreaTop()))));
   if (inside != pos())
-    topEdge_->MoveTo(inside + ClientOffset());
+    topEdge_->MoveTo(inside + topEdge_->ClientOffset());
   ui->Edit1->setFocus();
   raise();
   activateWindow();
@@ -156,7 +156,7 @@ void TForm1::KeepOnScreen() {
   const QPoint kept =
       ToQPoint(bar::KeptInside(ToRect(frameGeometry()), ToRect(WorkArea(topEdge_->Edge()))));
   if (kept != pos())
-    topEdge_->MoveTo(kept + ClientOffset());
+    topEdge_->MoveTo(kept + topEdge_->ClientOffset());
 }
 
 QRect TForm1::WorkArea(int top) const {
@@ -291,10 +291,6 @@ void TForm1::Edit1PopupOpened() {
 
 void TForm1::Edit1PopupClosed() {
   autoHide_.PopupClosed(frameGeometry().contains(QCursor::pos()));
-}
-
-QPoint TForm1::ClientOffset() const {
-  return geometry().topLeft() - pos();
 }
 
 // The auto-hide counts the bar itself, not a title bar a window manager

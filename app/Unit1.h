@@ -116,8 +116,6 @@ private:
   // The work area from `top` down, on the screen the bar is on (or the
   // primary one, if it is on none).
   QRect WorkArea(int top) const;
-  // From the outer top-left corner to the client area's.
-  QPoint ClientOffset() const;
   // The screens changed: a bar left outside them comes back.
   void KeepOnScreen();
 

@@ -71,9 +71,32 @@ constexpr std::uint32_t kMotifAllFunctions = 1U << 0;
 
 TopEdge::TopEdge(QWidget *window, int strip) : QObject(window), window_(window), strip_(strip) {
   window->installEventFilter(this);
+  if (Connection() != nullptr) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    watchingConfigures_ = true;
+  }
   reading_.setSingleShot(true);
   reading_.setInterval(kAnswerTime);
   connect(&reading_, &QTimer::timeout, this, &TopEdge::ReadAnswer);
+}
+
+TopEdge::~TopEdge() {
+  if (watchingConfigures_ && QCoreApplication::instance() != nullptr)
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+// The server tells of each change of the window's border (a window manager
+// sets it when it takes the window in), so it is read only once a window.
+bool TopEdge::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+  if (eventType != "xcb_generic_event_t" || !window_->testAttribute(Qt::WA_WState_Created))
+    return false;
+  const auto *event = static_cast<const xcb_generic_event_t *>(message);
+  if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+    return false;
+  const auto *configure = static_cast<const xcb_configure_notify_event_t *>(message);
+  if (configure->window == static_cast<xcb_window_t>(window_->winId()))
+    border_ = static_cast<int>(std::lround(configure->border_width / window_->devicePixelRatioF()));
+  return false;
 }
 
 // The tick asks for the edge every 50 ms: the screen is looked up once.
@@ -135,14 +158,15 @@ void TopEdge::MoveTo(int top) {
 }
 
 QPoint TopEdge::ClientOffset() const {
-  // The toolkit counts an X border (dwm's) in the frame, but puts the
-  // window's border where it means its frame to go: the border once more.
-  const int border = BorderWidth(*window_);
-  return window_->geometry().topLeft() - window_->pos() + QPoint(border, border);
+  return window_->geometry().topLeft() - window_->pos();
 }
 
 void TopEdge::MoveClientTo(QPoint place) {
-  window_->move(place - ClientOffset());
+  // The toolkit counts an X border (dwm's) in the frame, but puts the
+  // window's border where it means its frame to go: the border once more.
+  if (!border_)
+    border_ = BorderWidth(*window_);
+  window_->move(place - ClientOffset() - QPoint(*border_, *border_));
 }
 
 void TopEdge::ReturnTo(QPoint place) {
@@ -252,6 +276,7 @@ bool TopEdge::eventFilter(QObject *watched, QEvent *event) {
       }
       break;
     case QEvent::WinIdChange:
+      border_.reset();
       dock_ = false;
       strut_ = false;
       break;

@@ -2,12 +2,14 @@
 
 #include "platform/x11/MoveAnswer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 class QScreen;
 class QWidget;
@@ -20,9 +22,10 @@ namespace x11 {
 // window at or below it. Every move is checked on the server; a place the
 // window manager holds the window at is taken, but for the answers with a
 // known way round (docs/architecture.md, "The top edge").
-class TopEdge : public QObject {
+class TopEdge : public QObject, private QAbstractNativeEventFilter {
 public:
   TopEdge(QWidget *window, int strip);
+  ~TopEdge() override;
 
   // The y of the edge, in the toolkit's pixels.
   int Edge() const;
@@ -42,14 +45,15 @@ public:
   void ReturnTo(QPoint place);
   // The window manager kept the window from the last place asked.
   bool MoveHeld() const { return answer_.HeldAt().has_value(); }
+  // From the frame's top-left corner, as the toolkit reports it, to the
+  // client area's.
+  QPoint ClientOffset() const;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  // From the outer top-left corner, as the toolkit moves a window, to its
-  // client area's.
-  QPoint ClientOffset() const;
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
   void MoveClientTo(QPoint place);
   int WorkAreaTopOn(const QScreen &screen) const;
   bool TopReservedByAWindow(const QScreen &screen, int workAreaTop) const;
@@ -71,6 +75,10 @@ private:
   // readings watch for the window manager placing it anew, which may come
   // after the first reading finds it still where it was.
   int returnReadings_ = 0;
+  // The window's X border (dwm's): read at the first move of each X window,
+  // then as the server's configure notices tell it.
+  std::optional<int> border_;
+  bool watchingConfigures_ = false;
   mutable QRect reservationsFor_;
   mutable bool reservedByAWindow_ = false;
   MoveAnswer answer_;
