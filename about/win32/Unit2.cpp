@@ -45,14 +45,11 @@ TForm2::TForm2() {
   HINSTANCE instance = win32::App->Instance();
   icon_ = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR));
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = win32::FormWindowProc<TForm2>;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = icon_;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
+  win32::RegisterWindowClass(instance, {.name = kClassName,
+                                        .procedure = win32::FormWindowProc<TForm2>,
+                                        .icon = icon_,
+                                        .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                                        .background = GetSysColorBrush(COLOR_WINDOW)});
 
   // The declared size is the client area's; the frame goes around it.
   RECT outer{0, 0, ui::Form.width, ui::Form.height};

@@ -88,14 +88,11 @@ UINT TForm1::BringBackMessage() {
 
 TForm1::TForm1() {
   HINSTANCE instance = win32::App->Instance();
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = win32::FormWindowProc<TForm1>;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = win32::App->Icon();
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
+  win32::RegisterWindowClass(instance, {.name = kClassName,
+                                        .procedure = win32::FormWindowProc<TForm1>,
+                                        .icon = win32::App->Icon(),
+                                        .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                                        .background = GetSysColorBrush(COLOR_BTNFACE)});
 
   const DWORD exStyle = ui::Form.formStyle == "fsStayOnTop" ? WS_EX_TOPMOST : 0;
   handle_ = CreateWindowExW(exStyle, kClassName, win32::Widen(ui::Form.caption).c_str(),

@@ -31,12 +31,7 @@ void ShowBox(const std::wstring &text, const std::string &title, UINT style) {
 Application::Application(HINSTANCE instance) : instance_(instance) {
   icon_ = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR));
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = ApplicationProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = icon_;
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
+  RegisterWindowClass(instance, {.name = kClassName, .procedure = ApplicationProc, .icon = icon_});
   // Zero-size, so nothing of it shows but its taskbar button.
   handle_ = CreateWindowExW(0, kClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
@@ -105,6 +100,21 @@ void Application::ShowMessage(std::string_view text) const {
 
 void Application::ShowException(std::string_view text) const {
   ShowBox(WidenUtf8(text), title_, MB_OK | MB_ICONSTOP);
+}
+
+void RegisterWindowClass(HINSTANCE instance, const WindowClass &windowClass) {
+  WNDCLASSW existing;
+  if (GetClassInfoW(instance, windowClass.name, &existing))
+    return;
+  WNDCLASSW registered{};
+  registered.style = windowClass.style;
+  registered.lpfnWndProc = windowClass.procedure;
+  registered.hInstance = instance;
+  registered.hIcon = windowClass.icon;
+  registered.hCursor = windowClass.cursor;
+  registered.hbrBackground = windowClass.background;
+  registered.lpszClassName = windowClass.name;
+  RegisterClassW(&registered);
 }
 
 LRESULT Guarded(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

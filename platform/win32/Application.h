@@ -58,6 +58,20 @@ private:
 
 extern Application *App;
 
+// What a window class of the program sets; the rest of it is zero.
+struct WindowClass {
+  const wchar_t *name = nullptr;
+  WNDPROC procedure = nullptr;
+  UINT style = 0;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+};
+
+// Registers the class in the module, unless a class of that name is there
+// already (a second form or button of the same class).
+void RegisterWindowClass(HINSTANCE instance, const WindowClass &windowClass);
+
 // Runs a window procedure's handling inside vcl::RunHandler: an exception
 // never unwinds through the system's code, it is reported and the program
 // goes on.

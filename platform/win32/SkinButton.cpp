@@ -1,5 +1,6 @@
 #include "platform/win32/SkinButton.h"
 
+#include "platform/win32/Application.h"
 #include "platform/win32/Text.h"
 
 #include <commctrl.h>
@@ -114,15 +115,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void RegisterButtonClass(HINSTANCE instance) {
-  WNDCLASSW existing;
-  if (GetClassInfoW(instance, kClassName, &existing))
-    return;
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = ButtonProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
+  RegisterWindowClass(instance, {.name = kClassName, .procedure = ButtonProc, .style = CS_DBLCLKS});
 }
 
 // One hint window per top-level window, made when its first button is.
