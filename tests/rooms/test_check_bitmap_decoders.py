@@ -1,26 +1,13 @@
 #!/usr/bin/env python3
 """The one-decoder check on small trees: what it lets through and what it reports."""
 
-import tempfile
 import unittest
-from pathlib import Path
 
 import check_bitmap_decoders
+from source_tree import SourceTreeTest
 
 
-class CheckBitmapDecodersTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.root = Path(self.folder.name)
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def write(self, relative, text):
-        path = self.root / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text, encoding="utf-8")
-
+class CheckBitmapDecodersTest(SourceTreeTest):
     def check(self):
         return check_bitmap_decoders.violations(self.root)
 

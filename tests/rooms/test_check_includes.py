@@ -1,27 +1,13 @@
 #!/usr/bin/env python3
 """The include check on small trees: what it lets through and what it reports."""
 
-import tempfile
 import unittest
-from pathlib import Path
 
 import check_includes
+from source_tree import SourceTreeTest
 
 
-class CheckIncludesTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.root = Path(self.folder.name)
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def write(self, relative, text=""):
-        path = self.root / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text, encoding="utf-8")
-        return str(path)
-
+class CheckIncludesTest(SourceTreeTest):
     def check(self, manifest):
         path = self.root / "manifest.txt"
         path.write_text(manifest, encoding="utf-8")
