@@ -10,6 +10,7 @@
 #include "platform/skin/SkinEngine.h"
 #include "platform/skin/SkinForm.h"
 #include "platform/skin/SkinImage.h"
+#include "tests/unit/SkinPixels.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,13 +49,6 @@ bool CopyScale1Pictures(const QTemporaryDir &folder) {
                      folder.filePath(QLatin1String(name))))
       return false;
   return true;
-}
-
-// What the widget shows, in device pixels.
-QImage Pixels(QWidget *widget) {
-  QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  image.setDevicePixelRatio(1);
-  return image;
 }
 
 // The bar's skin controls at their declared places and sizes.
@@ -150,10 +144,9 @@ void SkinDensityTest::controlsDrawTheTwiceSizedPictures() {
   const QImage strip = SkinFile(SkinFolder() + QLatin1Char('/') + picture);
   QVERIFY2(!strip.isNull(), qPrintable(picture));
   const QSize device = widget->size() * kScale;
-  const QImage expected = strip.copy(QRect(QPoint(face * device.width(), 0), device));
   const QImage painted = Pixels(widget);
   QCOMPARE(painted.size(), device);
-  QCOMPARE(painted, expected);
+  QCOMPARE(painted, StripFace(strip, face, device));
 }
 
 void SkinDensityTest::aGraphicWithoutATwiceSizedPictureIsDoubled() {

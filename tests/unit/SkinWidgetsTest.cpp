@@ -5,6 +5,7 @@
 #include "platform/skin/SkinForm.h"
 #include "platform/skin/SkinImage.h"
 #include "platform/skin/SkinLabel.h"
+#include "tests/unit/SkinPixels.h"
 
 #include <QFile>
 #include <QHash>
@@ -65,10 +66,6 @@ struct Bar {
   }
 };
 
-QImage Pixels(QWidget *widget) {
-  return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 struct LoggedMessage {
   QString category;
   QString text;
@@ -77,12 +74,6 @@ std::vector<LoggedMessage> loggedMessages;
 
 void RecordMessage(QtMsgType /*type*/, const QMessageLogContext &context, const QString &text) {
   loggedMessages.push_back({QString::fromLatin1(context.category), text});
-}
-
-QImage StripFace(const QPixmap &strip, int face, QSize size) {
-  return strip.toImage()
-      .copy(QRect(QPoint(face * size.width(), 0), size))
-      .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -270,7 +261,7 @@ void SkinWidgetsTest::buttonShowsTheFaceOfItsState() {
 
   QTRY_COMPARE(button->Face(), face);
   const QPixmap &strip = bar_->engine->Graphic(QStringLiteral("search.bmp"));
-  QCOMPARE(Pixels(button), StripFace(strip, face, button->size()));
+  QCOMPARE(Pixels(button), StripFace(strip.toImage(), face, button->size()));
 
   if (state.startsWith(QStringLiteral("pressed")))
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(120, 16));
