@@ -108,8 +108,10 @@ def show_about(session, bar, bar_window):
 
 def bench_idle(programs, pairs, seconds):
     """Memory and idle cost of `pairs` bars and bare Qt programs resting on
-    screen, and of `pairs` bars hidden at the top edge and `pairs` bars with
-    the about window open, all running at the same time, one display each."""
+    screen, and of `pairs` bars hidden at the top edge, in the tray and with
+    the about window open, all running at the same time, one display each.
+    Every scenario is set up first and all are measured over the same
+    `seconds`, so that the load of setting up some does not fall on others."""
     log(f"memory and idle cost: {pairs} of each scenario side by side, {seconds:g} s each")
     watched = []
     problems = []
@@ -140,7 +142,6 @@ def bench_idle(programs, pairs, seconds):
                 watched.append(w)
         for w in watched:
             w.window = w.app.wait_for_window()
-            begin_idle(w)
 
         for kind in ("hidden", "tray", "about"):
             for _ in range(pairs):
@@ -160,13 +161,13 @@ def bench_idle(programs, pairs, seconds):
                     break
                 w = Watched(kind, app.pid, time.monotonic())
                 w.app, w.session = app, session
-                begin_idle(w)
                 watched.append(w)
 
-        for w in sorted(watched, key=lambda w: w.t0):
-            left = w.t0 + seconds - time.monotonic()
-            if left > 0:
-                time.sleep(left)
+        log(f"all {len(watched)} set up, measuring them together for {seconds:g} s")
+        for w in watched:
+            begin_idle(w)
+        time.sleep(seconds)
+        for w in watched:
             end_idle(w, seconds)
         log("idle runs done, closing their sessions")
 
