@@ -7,16 +7,18 @@ showing, coming back from the strip, keeping still at
 rest, and taking typing after a click. Needs YZ_BAR (set by CTest when the
 build has yanzhou-search)."""
 
+import re
 import time
 import unittest
 
 from harness import (
     top_of, tops_during, wait_for_top, wait_for_window, IMPORT, Rect, XSession, find_windows, maximise,
     move_pointer, register_url_handler, require_bar, require_programs, root_property, screenshot_dir, type_text,
-    wait_until, click, mouse_down, mouse_up, selection_owner, run_bar,
+    wait_until, click, gdbus_call, mouse_down, mouse_up, selection_owner, run_bar,
     status_notifier_items, status_notifier_items_of)
 from harness.desktops import WITHOUT_EWMH
 from bar_layout import LEFT, START_TOP, WIDTH, HEIGHT, RESTING_TOP, BACKGROUND, EDIT1, SEARCH_BUTTON, MINIMISE_BUTTON
+from bar_texts import MENU_IN_TRAY
 
 # Root coordinates well away from the bar, and on its strip when it rests.
 AWAY = (700, 400)
@@ -321,6 +323,38 @@ class BarUnderWindowManagers(unittest.TestCase):
             wait_for_top(window, 0)
             window.move_pointer(*BACKGROUND)
 
+    def check_tray_menu_by_kwins_pointer(self, session, bar, window):
+        """In Plasma's notification area a right press on the bar's icon
+        opens the menu plasmashell draws from the bar's items; its first
+        item brings the bar back and takes the icon away."""
+        compositor = session.compositor
+        without_icon = compositor.plasma_system_tray()
+        window.click_until(MINIMISE_BUTTON, lambda: not window.is_mapped(), "the bar to leave for the tray")
+        (item,) = wait_until(lambda: status_notifier_items_of(session, bar.pid), what="the bar's icon in the tray")
+        service, path = item.split("/", 1)
+        properties = gdbus_call(session, service, "/" + path, "org.freedesktop.DBus.Properties.GetAll",
+                                "org.kde.StatusNotifierItem")
+        # Plasma's own items are all of later categories: an application's
+        # icon takes the notification area's first cell.
+        self.assertIn("'Category': <'ApplicationStatus'>", properties)
+        menu_path = re.search(r"'Menu': <objectpath '([^']+)'>", properties).group(1)
+        tray = wait_until(lambda: (lambda now: now if now.width > without_icon.width else None)(
+            compositor.plasma_system_tray()), what="the notification area to make room for the icon")
+        cell = tray.width - without_icon.width
+
+        def popups():
+            return [rect for _, _, popup, rect in compositor.windows() if popup]
+        self.assertEqual(popups(), [])
+        click(session, tray.x + cell // 2, tray.y + tray.height // 2, button=3)
+        (menu,) = wait_until(lambda: (lambda found: found if len(found) == 1 else None)(popups()),
+                             what="the menu open on the right press")
+        layout = gdbus_call(session, service, menu_path, "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
+        self.assertEqual(re.findall(r"'label': <'([^']*)'>", layout), MENU_IN_TRAY)
+        click(session, menu.x + menu.width // 2, menu.y + menu.height // (2 * len(MENU_IN_TRAY)))
+        wait_until(window.is_mapped, what="the bar back from the menu's first item")
+        wait_until(lambda: not status_notifier_items_of(session, bar.pid), what="the icon gone from the tray")
+        wait_until(lambda: popups() == [], what="the menu closed")
+
     def check_second_start_brings_it_back(self, session, window):
         """Hidden at the edge, frame and all, the bar comes back whole, its
         frame inside the screen, when the program is started again."""
@@ -363,6 +397,7 @@ class BarUnderWindowManagers(unittest.TestCase):
         session, bar, window = self.check_bar("plasma-wayland")
         self.check_drag_off_the_edge(session, window)
         self.check_into_the_status_notifier_tray(session, bar, window)
+        self.check_tray_menu_by_kwins_pointer(session, bar, window)
 
     def test_awesome(self):
         # A title bar of 22 and a border of 1 by its stock rules; its own

@@ -13,7 +13,7 @@ from pathlib import Path
 from .dbus import bus_name_has_owner, gdbus_call, status_notifier_host_registered
 from .processes import wait_for_idle
 from .waits import wait_until
-from .windows import root_property
+from .windows import Rect, root_property
 from .xlib import selection_owner
 
 # The second window manager, light and with no desktop behind it.
@@ -534,17 +534,75 @@ def _start_plasma_wayland(session):
     start_plasmashell(session)
 
 
+# A KWin script that prints KWin's windows to KWin's log, each line
+# starting with its own mark, and a last line to say it is done.
+_LIST_WINDOWS = """const windows = workspace.clientList();
+for (let i = 0; i < windows.length; i++) {
+    const w = windows[i], g = w.frameGeometry;
+    print("%(mark)s " + JSON.stringify([w.resourceClass, w.dock, w.popupWindow, g.x, g.y, g.width, g.height]));
+}
+print("%(mark)s done");
+"""
+# plasmashell's scripting: the notification area's place in its panel.
+# (Its lists are no JavaScript arrays.)
+_SYSTEM_TRAY_IN_PANEL = """let place = null;
+const all = panels();
+for (let i = 0; i < all.length; i++) {
+    const widgets = all[i].widgets("org.kde.plasma.systemtray");
+    if (widgets.length) {
+        const g = widgets[0].geometry;
+        place = [g.x, g.y, g.width, g.height];
+    }
+}
+print(JSON.stringify(place));
+"""
+
+
 class KWinCompositor:
     """KWin's own pointer, through its fake-input protocol: the
     fake-pointer helper keeps one connection for the session and answers
     each command once KWin has taken it. KWin reports no pointer position
-    to clients, so the one last set is the one known."""
+    to clients, so the one last set is the one known. Its windows, the
+    Wayland ones too, come from a KWin script."""
 
     def __init__(self, session):
         self.session = session
         self.proc = session.spawn_service("fake-pointer", [fake_pointer()], pipes=True)
         self._position = None
+        self._scripts = 0
         self._expect("ready")
+
+    def windows(self):
+        """KWin's windows as (resource class, is a dock, is a popup, Rect)."""
+        self._scripts += 1
+        mark = f"yz-windows-{self._scripts}"
+        script = self.session.tmp / f"{mark}.js"
+        script.write_text(_LIST_WINDOWS % {"mark": mark})
+        log = self.session.service_log("kwin_wayland")
+        gdbus_call(self.session, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", str(script), mark)
+        gdbus_call(self.session, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
+
+        def printed():
+            lines = [line.split(mark + " ", 1)[1] for line in log.read_text(errors="replace").splitlines()
+                     if mark + " " in line]
+            return lines if lines and lines[-1] == "done" else None
+        lines = wait_until(printed, what=f"KWin to run its script {script}")
+        gdbus_call(self.session, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", mark)
+        return [(name, dock, popup, Rect(*place)) for name, dock, popup, *place in map(json.loads, lines[:-1])]
+
+    def plasma_system_tray(self):
+        """Where plasmashell's notification area is on the screen: its
+        place in the panel, from plasmashell's scripting, offset by the
+        panel's window."""
+        reply = gdbus_call(self.session, "org.kde.plasmashell", "/PlasmaShell",
+                           "org.kde.PlasmaShell.evaluateScript", _SYSTEM_TRAY_IN_PANEL)
+        found = re.match(r"\('(.*)',\)", reply.strip())
+        place = json.loads(found.group(1)) if found else None
+        if place is None:
+            raise RuntimeError(f"plasmashell shows no notification area: {reply}")
+        (panel,) = [rect for name, dock, _, rect in self.windows() if name == "org.kde.plasmashell" and dock]
+        x, y, width, height = (round(value) for value in place)
+        return Rect(panel.x + x, panel.y + y, width, height)
 
     def _expect(self, answer):
         line = self.proc.stdout.readline().decode(errors="replace").strip()
