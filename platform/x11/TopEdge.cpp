@@ -90,8 +90,10 @@ TopEdge::~TopEdge() {
 bool TopEdge::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
   if (eventType != "xcb_generic_event_t" || !window_->testAttribute(Qt::WA_WState_Created))
     return false;
+  // A window manager's own notice (sent, not the server's) may name the
+  // border it draws on its frame (awesome's), not the window's X border.
   const auto *event = static_cast<const xcb_generic_event_t *>(message);
-  if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+  if (event->response_type != XCB_CONFIGURE_NOTIFY)
     return false;
   const auto *configure = static_cast<const xcb_configure_notify_event_t *>(message);
   if (configure->window == static_cast<xcb_window_t>(window_->winId()))
