@@ -2,9 +2,10 @@
 the desktops' own panels (xfce4-panel, lxqt-panel, mate-panel, whose
 notification areas speak the StatusNotifierItem protocol) and trayer."""
 
-from .dbus import STATUS_NOTIFIER_WATCHER, bus_name_has_owner
+from .dbus import STATUS_NOTIFIER_WATCHER, bus_name_has_owner, status_notifier_host_registered
 from .prerequisites import require_programs
 from .waits import wait_until
+from .windows import find_windows
 from .xlib import selection_owner
 
 PANELS = ("xfce4-panel", "lxqt-panel", "mate-panel")
@@ -27,6 +28,12 @@ def start_panel(session, name):
     proc = session.spawn_service(name, argv)
     session.wait_for_service(name, lambda: bus_name_has_owner(session, STATUS_NOTIFIER_WATCHER),
                              f"{name} to run the StatusNotifierItem watcher")
+    # The watcher's name comes early in a panel's start; its host and its
+    # strip on the screen come once its plugins are in.
+    session.wait_for_service(name, lambda: status_notifier_host_registered(session),
+                             f"{name} to register its StatusNotifierItem host")
+    session.wait_for_service(name, lambda: find_windows(session, pid=proc.pid),
+                             f"{name}'s strip on the screen")
     return proc
 
 
