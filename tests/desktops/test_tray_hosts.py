@@ -16,7 +16,7 @@ import unittest
 from harness import (
     STATUS_NOTIFIER_WATCHER, bus_name_pid, PngImage, XSession, click, find_windows, gdbus_call, kill_panel,
     logo_folder, missing_programs, move_pointer, require_bar, root_property, screenshot, screenshot_dir,
-    start_panel, status_notifier_items, wait_until, run_bar)
+    start_panel, status_notifier_host_registered, status_notifier_items, wait_until, run_bar)
 from bar_layout import MINIMISE_BUTTON
 from bar_texts import ABOUT_TITLE, BAR_TITLE, MENU_IN_TRAY
 
@@ -250,6 +250,7 @@ class PanelTrayTests:
         finally:
             os.kill(watcher, signal.SIGCONT)
         # Answering again, the panel takes the bar at the next minimise.
+        wait_until(lambda: status_notifier_host_registered(session), what=f"{self.panel} to answer again")
         self.minimise(window)
 
 
