@@ -231,13 +231,17 @@ class XSession:
         self.wait_for_service("dbus-daemon", socket.exists, "the session bus socket")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
 
-    def start_tray(self):
-        """Starts trayer as the notification area host, if not yet running."""
+    def start_tray(self, width=None):
+        """Starts trayer as the notification area host, if not yet running:
+        as wide as its icons ask, or a fixed width in pixels. Wine keeps the
+        place and size trayer's window had when an icon docked and clips the
+        icon to them, so its icons need a panel that never moves."""
         if self.service("trayer") is not None:
             return
         require_programs("trayer")
+        width_args = ["--widthtype", "request"] if width is None else ["--widthtype", "pixel", "--width", str(width)]
         self.spawn_service("trayer", [
-            "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+            "trayer", "--edge", "bottom", "--align", "right", *width_args,
             "--height", "24", "--SetDockType", "true", "--SetPartialStrut", "true",
             "--transparent", "false", "--tint", "0x336699"])
         self.wait_for_service("trayer", lambda: selection_owner(self, "_NET_SYSTEM_TRAY_S0"),
