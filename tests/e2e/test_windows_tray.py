@@ -23,6 +23,8 @@ from bar_layout import HEIGHT, LEFT, MINIMISE_BUTTON, START_TOP, WIDTH
 from bar_texts import ABOUT_TITLE, BAR_TITLE, FORM1_CAPTION, MENU_IN_TRAY, TRAY_TOOLTIP
 
 BAR_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)
+# Pixels between the two spots on the icon that right presses take turns at.
+PRESS_SPOTS_APART = 8
 N1, N2, N4 = range(len(MENU_IN_TRAY))
 # Rows apart within one line of the menu's Chinese text are closer than this
 # (gaps of 3 or 4 measured, 9 between lines).
@@ -76,6 +78,7 @@ class WindowsTrayTest(unittest.TestCase):
         self.exe = require_bar()
         if not self.exe.endswith(".exe"):
             raise unittest.SkipTest(f"YZ_BAR names {self.exe}, not the Windows program")
+        self.presses = 0
 
     def start(self, wine_debug=None):
         session = self.enterContext(XSession(window_manager=None, tray=True))
@@ -136,10 +139,15 @@ class WindowsTrayTest(unittest.TestCase):
         return found
 
     def open_menu(self, session, bar, icon):
-        """A right-button press at the icon's centre; the menu is up before
-        the button is released, and stays up after."""
+        """A right-button press on the icon; the menu is up before the button
+        is released, and stays up after. A second press in the same spot
+        within the double-click time is a double click, which opens nothing:
+        the presses take turns between two spots further apart than the
+        double-click area's 4 pixels."""
         area = icon.geometry()
-        move_pointer(session, area.x + area.width // 2, area.y + area.height // 2)
+        self.presses += 1
+        offset = PRESS_SPOTS_APART // 2 * (1 if self.presses % 2 else -1)
+        move_pointer(session, area.x + area.width // 2 + offset, area.y + area.height // 2)
         mouse_down(session, 3)
         try:
             return wait_until(lambda: (lambda found: found[0] if len(found) == 1 else None)(self.menus(session, bar)),
