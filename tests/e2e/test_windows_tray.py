@@ -6,11 +6,10 @@ Needs YZ_BAR naming the .exe (set by CTest in the windows build).
 
 Wine's explorer serves the tray: it docks one X window per icon into trayer
 by the X11 tray protocol and relays the pointer's messages over it to the
-program. With trayer framed by openbox, in most starts Wine 8 paints
-nothing into that window and no press on it reaches the program (a minimal
-Win32 program with a stock icon fares the same); with trayer alone the icon
-shows and answers every time. These sessions therefore run no window
-manager."""
+program. Wine takes the place and size of trayer's window (and of openbox's
+frame round it) once, when the icon docks, and clips the icon to them: a
+trayer that then grows to fit the icon, moved by openbox, leaves an icon
+that is never painted and takes no press. Here trayer has a fixed width."""
 
 import re
 import struct
@@ -23,6 +22,8 @@ from bar_layout import HEIGHT, LEFT, MINIMISE_BUTTON, START_TOP, WIDTH
 from bar_texts import ABOUT_TITLE, BAR_TITLE, FORM1_CAPTION, MENU_IN_TRAY, TRAY_TOOLTIP
 
 BAR_PLACE = Rect(LEFT, START_TOP, WIDTH, HEIGHT)
+# trayer's width in pixels: one 20-pixel icon and trayer's margins.
+TRAY_WIDTH = 24
 # Pixels between the two spots on the icon that right presses take turns at.
 PRESS_SPOTS_APART = 8
 N1, N2, N4 = range(len(MENU_IN_TRAY))
@@ -81,8 +82,8 @@ class WindowsTrayTest(unittest.TestCase):
         self.presses = 0
 
     def start(self, wine_debug=None):
-        session = self.enterContext(XSession(window_manager=None, tray=True))
-        session.start_tray()
+        session = self.enterContext(XSession(window_manager="openbox"))
+        session.start_tray(width=TRAY_WIDTH)
         folder = session.tmp / "logos"
         folder.mkdir()
         (folder / "logo1.bmp").write_bytes(solid_bitmap(LOGO1_COLOUR))
@@ -246,8 +247,7 @@ class WindowsTrayTest(unittest.TestCase):
         logos = ({LOGO1_COLOUR}, {LOGO2_COLOUR})
         wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1")
 
-        # With no window manager there is no close button to press: the
-        # keyboard's close, into the window as a user would.
+        # The keyboard's close, into the window as a user would.
         about.click(*LABEL_AREA)
         press_keys(session, "alt+F4")
         wait_until(lambda: not about.is_mapped(), what="the about window to close")
