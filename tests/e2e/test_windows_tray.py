@@ -247,18 +247,32 @@ class WindowsTrayTest(unittest.TestCase):
         logos = ({LOGO1_COLOUR}, {LOGO2_COLOUR})
         wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1")
 
-        # The keyboard's close, into the window as a user would.
-        about.click(*LABEL_AREA)
-        press_keys(session, "alt+F4")
-        wait_until(lambda: not about.is_mapped(), what="the about window to close")
-        self.assertTrue(bar.running())
-        self.assertEqual(self.icons(session), [icon])
+        # Closed by the keyboard, then by openbox's close button; each time
+        # shown again it is the same window, with a logo file, not the
+        # built-in one.
+        for close in (self.press_alt_f4, self.press_close_button):
+            with self.subTest(close=close.__name__):
+                close(session, about)
+                wait_until(lambda: not about.is_mapped(), what="the about window to close")
+                self.assertTrue(bar.running())
+                self.assertEqual(self.icons(session), [icon])
 
-        # Shown again: the same window, with a logo file, not the built-in one.
-        self.choose(session, self.open_menu(session, bar, icon), N2)
-        self.assertEqual(bar.wait_for_window(name=ABOUT_TITLE), about)
-        wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1 again")
-        self.assertFalse(window.is_mapped())
+                self.choose(session, self.open_menu(session, bar, icon), N2)
+                self.assertEqual(bar.wait_for_window(name=ABOUT_TITLE), about)
+                wait_until(lambda: image1_colours(session, about) in logos, what="a logo file in Image1 again")
+                self.assertFalse(window.is_mapped())
+
+    @staticmethod
+    def press_close_button(session, window):
+        """A click on the close button, the last on openbox's title bar."""
+        frame, inside = window.frame_geometry(), window.geometry()
+        title_height = inside.y - frame.y
+        click(session, frame.x + frame.width - title_height // 2 - 2, frame.y + title_height // 2)
+
+    @staticmethod
+    def press_alt_f4(session, window):
+        window.click(*LABEL_AREA)
+        press_keys(session, "alt+F4")
 
     def test_n4_ends_the_program_with_status_0_and_takes_the_icon_out(self):
         session, bar, window = self.start()
