@@ -183,11 +183,15 @@ class WindowsTrayTest(unittest.TestCase):
         added = [wide_text(text) for text in TOOLTIP_TEXT_ADDED.findall(bar.stderr[traced:])]
         self.assertEqual(added, [TRAY_TOOLTIP])
 
-        # The icon shows the program's picture: its blue tile and white lens.
-        image = PngImage(screenshot(session, session.tmp / "icon.png", window=icon))
-        colours = {image.pixel(x, y) for x in range(image.width) for y in range(image.height)}
-        self.assertTrue(any(b > 170 and r < 110 for r, g, b in colours), f"no blue in {colours}")
-        self.assertTrue(any(min(c) > 215 for c in colours), f"no white in {colours}")
+        # The icon comes to show the program's picture (explorer paints it
+        # a moment after the window docks): its blue tile and white lens.
+        def colours():
+            image = PngImage(screenshot(session, session.tmp / "icon.png", window=icon))
+            return {image.pixel(x, y) for x in range(image.width) for y in range(image.height)}
+
+        def blue_and_white(found):
+            return any(b > 170 and r < 110 for r, g, b in found) and any(min(c) > 215 for c in found)
+        wait_until(lambda: blue_and_white(colours()), what="blue and white in the icon")
 
     def test_only_a_right_press_opens_the_three_items_and_n1_brings_the_bar_back(self):
         session, bar, window = self.start()
