@@ -6,18 +6,24 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 namespace x11 {
 namespace {
 
-// XInput 2 sends the buttons down as a bit mask, bit n for button n.
+// The extension as libxcb knows it, by name; libxcb keeps its number here.
+// Only the event layouts of xcb/xinput.h are used, so its library, which the
+// toolkit does not load, is not linked for one name.
+xcb_extension_t inputExtension{"XInputExtension", 0};
+
+// XInput 2 sends the buttons down as a bit mask, bit n for button n, in the
+// words that follow the event.
 bool LeftButtonHeld(const xcb_input_enter_event_t &crossing) {
   if (crossing.buttons_len == 0)
     return false;
-  // The library reads the mask that follows the event; it takes no const.
-  auto &event = const_cast<xcb_input_enter_event_t &>(crossing);
-  return (xcb_input_enter_buttons(&event)[0] & (1U << 1)) != 0;
+  const auto *buttons = reinterpret_cast<const std::uint32_t *>(&crossing + 1);
+  return (buttons[0] & (1U << 1)) != 0;
 }
 
 } // namespace
@@ -26,7 +32,7 @@ PointerCrossings::PointerCrossings(const QWidget &window) : window_(&window) {
   xcb_connection_t *connection = Connection();
   if (connection == nullptr)
     return;
-  const xcb_query_extension_reply_t *input = xcb_get_extension_data(connection, &xcb_input_id);
+  const xcb_query_extension_reply_t *input = xcb_get_extension_data(connection, &inputExtension);
   if (input != nullptr && input->present)
     inputOpcode_ = input->major_opcode;
   QCoreApplication::instance()->installNativeEventFilter(this);
