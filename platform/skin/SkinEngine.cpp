@@ -1,18 +1,12 @@
 #include "platform/skin/SkinEngine.h"
 
 #include "platform/base/Exceptions.h"
-#include "platform/picture/BitmapDecoder.h"
 #include "platform/picture/qt/QtPicture.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QResource>
 
-#include <cstddef>
-#include <span>
 #include <utility>
 
 namespace {
@@ -21,23 +15,11 @@ bool IsBitmapName(const QString &name) {
   return name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive);
 }
 
-// A bitmap graphic through the program's own decoder (a resource is read in
-// place, without a copy); its failure names the graphic and the reason.
+// A bitmap graphic through the program's own decoder; its failure names the
+// graphic and the reason.
 QImage ReadBitmapGraphic(const QString &path) {
-  const QResource stored(path);
-  QByteArray copied;
-  std::span<const unsigned char> bytes;
-  if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
-    bytes = std::span(stored.data(), static_cast<std::size_t>(stored.size()));
-  } else {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-      copied = file.readAll();
-    bytes = std::span(reinterpret_cast<const unsigned char *>(copied.constData()),
-                      static_cast<std::size_t>(copied.size()));
-  }
   try {
-    return picture::ToImage(picture::DecodeBitmap(bytes));
+    return picture::DecodeStoredBitmap(path);
   } catch (const vcl::EInvalidGraphic &error) {
     throw vcl::EInvalidGraphic(QStringLiteral("The skin graphic \"%1\" is not a valid picture: %2")
                                    .arg(QFileInfo(path).absoluteFilePath(),

@@ -1,12 +1,14 @@
 #include "platform/vcl/Application.h"
 
 #include "platform/base/Handlers.h"
+#include "platform/picture/qt/QtPicture.h"
 #include "platform/user/Icons.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
 
 #include <QIcon>
-#include <QSize>
+#include <QPixmap>
+#include <QResource>
 #include <QWindow>
 
 #include <exception>
@@ -14,14 +16,18 @@
 namespace vcl {
 namespace {
 
-// The program's icon from its PNGs, in the sizes taskbars and window lists
-// ask for, up to its 64 x 64 main size (the window system is handed every
-// size with every window). With the sizes given, each file is read only
-// when its picture is first wanted.
+// The program's icon in the sizes taskbars and window lists ask for, up to
+// its 64 x 64 main size. The window system is handed every size when a
+// window is made, so all are decoded at start: from bitmaps, by the
+// program's own decoder.
 QIcon ProgramIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 64})
-    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
+  for (const int size : {16, 32, 48, 64}) {
+    const QString stored = QStringLiteral(":/icons/yanzhou-search-%1.bmp").arg(size);
+    // A program built without the icon's resources (a widget test) has none.
+    if (QResource(stored).isValid())
+      icon.addPixmap(QPixmap::fromImage(picture::DecodeStoredBitmap(stored)));
+  }
   return icon;
 }
 

@@ -1,10 +1,15 @@
 #include "platform/picture/qt/QtPicture.h"
 
+#include "platform/picture/BitmapDecoder.h"
 #include "platform/picture/BitmapFile.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QResource>
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 namespace picture {
 
@@ -26,6 +31,18 @@ std::filesystem::path FilePath(const QString &fileName) {
 
 QImage LoadBitmapImage(const QString &fileName) {
   return ToImage(LoadBitmapFile(FilePath(fileName)));
+}
+
+QImage DecodeStoredBitmap(const QString &path) {
+  const QResource stored(path);
+  if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression)
+    return ToImage(DecodeBitmap(std::span(stored.data(), static_cast<std::size_t>(stored.size()))));
+  QFile file(path);
+  QByteArray copied;
+  if (file.open(QIODevice::ReadOnly))
+    copied = file.readAll();
+  return ToImage(DecodeBitmap(std::span(reinterpret_cast<const unsigned char *>(copied.constData()),
+                                        static_cast<std::size_t>(copied.size()))));
 }
 
 } // namespace picture

@@ -19,4 +19,9 @@ std::filesystem::path FilePath(const QString &fileName);
 // LoadBitmapFile, as a picture Qt shows, with its exceptions.
 QImage LoadBitmapImage(const QString &fileName);
 
+// The bitmap at a path of Qt's (a resource, read in place when it is stored
+// uncompressed, or a file), decoded by DecodeBitmap, with its exceptions. A
+// file that cannot be read is decoded as no bytes.
+QImage DecodeStoredBitmap(const QString &path);
+
 } // namespace picture

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the program's icon file from its PNGs (8-bit RGBA, not
-interlaced), each as a 32-bit bitmap image of the icon with its mask: the
-form every Windows and Wine reads.
+"""Writes the program's icon from its PNGs (8-bit RGBA, not interlaced).
 
 Usage: make-icon.py <out.ico> <png>...
+       make-icon.py --bitmap <out.bmp> <png>
+
+The icon file holds each PNG as a 32-bit bitmap image of the icon with its
+mask: the form every Windows and Wine reads. The bitmap is one PNG as a
+32-bit bitmap file whose bit fields give alpha, which the program decodes
+itself at start.
 """
 import struct
 import sys
@@ -50,6 +54,17 @@ def icon_image(width, height, rows):
     return header + pixels + bytes(mask_stride * height)
 
 
+def bitmap_file(width, height, rows):
+    # BITMAPV4HEADER: bit fields for red, green, blue and alpha, sRGB.
+    masks = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    info = struct.pack('<IiiHHIIiiII4I4s', 108, width, height, 1, 32, 3, width * height * 4, 2835, 2835, 0, 0,
+                       *masks, b'BGRs') + bytes(108 - 60)
+    pixels = b''.join(bytes(b for i in range(0, len(row), 4)
+                            for b in (row[i + 2], row[i + 1], row[i], row[i + 3])) for row in reversed(rows))
+    offset = 14 + len(info)
+    return struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset) + info + pixels
+
+
 def main(target, sources):
     images = [(w, h, icon_image(w, h, rows)) for w, h, rows in map(read_png, sources)]
     header = struct.pack('<HHH', 0, 1, len(images))
@@ -64,4 +79,8 @@ def main(target, sources):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2:])
+    if sys.argv[1] == '--bitmap':
+        with open(sys.argv[2], 'wb') as out:
+            out.write(bitmap_file(*read_png(sys.argv[3])))
+    else:
+        main(sys.argv[1], sys.argv[2:])
