@@ -10,14 +10,10 @@
 //                                      edit, an editable combo box with
 //                                      eleven engine names and a menu of
 //                                      three items (not shown)
-//   yz-bench-bare-qt --widgets --program-icon --title-font
-//                                      the same, with the program's icon in
-//                                      its four PNG sizes (16 to 64) from the
-//                                      resources, as the program has it (the
-//                                      window system is handed every size
-//                                      when the window is made; "--icon" is
-//                                      Qt's own option), and the label in the
-//                                      bar's title font; either may be left out
+//   yz-bench-bare-qt --widgets --title-font
+//                                      the same, with the label in the bar's
+//                                      title font (all the bar shows, in its
+//                                      fonts)
 //   yz-bench-bare-qt --launch ADDRESS  the window is one push button that
 //                                      starts "xdg-open ADDRESS" when clicked
 //                                      (the reference for click to launcher)
@@ -47,7 +43,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,13 +93,6 @@ void AddWidgetKinds(QWidget &window, bool titleFont) {
   menu->addAction(QStringLiteral("关于岩舟"));
   menu->addAction(QStringLiteral("退出程序"));
   edit->setFocus();
-}
-
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64})
-    icon.addFile(QStringLiteral(":/icons/yanzhou-search-%1.png").arg(size), QSize(size, size));
-  return icon;
 }
 
 void AlternatePictures(QWidget &window, const QStringList &files) {
@@ -159,8 +147,6 @@ int main(int argc, char *argv[]) {
   if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--alternate"))
     AlternatePictures(window, arguments.mid(2));
   if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("--widgets")) {
-    if (arguments.contains(QLatin1String("--program-icon")))
-      QApplication::setWindowIcon(ProgramIcon());
     AddWidgetKinds(window, arguments.contains(QLatin1String("--title-font")));
   }
   if ((arguments.size() == 3 || arguments.size() == 5) && arguments.at(1) == QLatin1String("--timers")) {

@@ -137,7 +137,7 @@ def machine_description(build):
 
 BARE_LABEL = "bare Qt + Chinese label"
 BARE_WIDGETS = "bare Qt with the bar's widget kinds"
-BARE_FLOOR = "bare Qt with the bar's widget kinds, its title's font and its icon"
+BARE_FLOOR = "bare Qt with the bar's widget kinds and its title's font"
 BARE_ALTERNATE = "bare Qt + 97 × 113 picture loaded from logo1.bmp and logo2.bmp in turn each second"
 BARE_TIMER = "bare Qt + empty 1 s timer"
 BARE_TIMERS = "bare Qt + empty 1 s and 50 ms timers"

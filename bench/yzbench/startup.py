@@ -29,10 +29,10 @@ def watch_start(session, programs, argv, cwd, stdin):
 
 def bench_startup(programs, runs):
     log(f"start-up: {runs} interleaved runs of the bar, bare Qt (empty, with a label, with the bar's widget "
-        "kinds and with them, the title's font and the icon), dmenu and rofi -dmenu")
+        "kinds and with them and the title's font), dmenu and rofi -dmenu")
     commands = {"bar": [programs.bar], "bare Qt": [programs.bare], BARE_LABEL: [programs.bare, "--label"],
                 BARE_WIDGETS: [programs.bare, "--widgets"],
-                BARE_FLOOR: [programs.bare, "--widgets", "--program-icon", "--title-font"],
+                BARE_FLOOR: [programs.bare, "--widgets", "--title-font"],
                 "dmenu": ["dmenu"], "rofi -dmenu": ["rofi", "-dmenu"]}
     names = list(commands)
     mapped = {name: Series() for name in names}
@@ -57,12 +57,14 @@ def bench_startup(programs, runs):
                     late[name] += 1
     rows = []
     targets = {("start-up to first paint", BARE_LABEL): Target(ratio=1.15),
+               ("start-up to first paint", BARE_WIDGETS): Target(ratio=1.05),
                ("start-up to first paint", BARE_FLOOR): Target(ratio=1.05),
                ("start-up to first paint", "rofi -dmenu"): Target(ratio=1.0, below=True)}
     for figure, series in (("start-up to window mapped", mapped), ("start-up to first paint", painted)):
         for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL, BARE_WIDGETS, BARE_FLOOR):
             rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1,
-                            note="context" if reference in (BARE_LABEL, BARE_WIDGETS) else "",
+                            note="context" if reference in (BARE_LABEL, BARE_WIDGETS) and (figure, reference) not in targets
+                            else "",
                             target=targets.get((figure, reference))))
     for reference in ("bare Qt", BARE_LABEL, BARE_WIDGETS, BARE_FLOOR):
         rows.append(Row("CPU time used until the first paint", "ms", cpu["bar"], reference, cpu[reference],
@@ -101,7 +103,7 @@ def bench_instructions(programs, runs):
     log(f"instructions to the first paint: {runs} callgrind runs of the bar and its three references")
     commands = {"bar": [programs.bar], BARE_LABEL: [programs.bare, "--label"],
                 BARE_WIDGETS: [programs.bare, "--widgets"],
-                BARE_FLOOR: [programs.bare, "--widgets", "--program-icon", "--title-font"]}
+                BARE_FLOOR: [programs.bare, "--widgets", "--title-font"]}
     counts = {name: Series() for name in commands}
     with desktop_session() as session:
         cwd = logo_folder(session)
@@ -110,9 +112,9 @@ def bench_instructions(programs, runs):
                 count = instructions_to_first_paint(session, argv, cwd)
                 counts[name].add(count / 1e6 if count else None)
     return [Row("instructions from exec to the end of the first frame", "M instructions", counts["bar"],
-                BARE_LABEL, counts[BARE_LABEL], digits=2, note="callgrind"),
+                BARE_LABEL, counts[BARE_LABEL], digits=2, note="callgrind", target=Target(ratio=1.10)),
             Row("instructions from exec to the end of the first frame", "M instructions", counts["bar"],
-                BARE_WIDGETS, counts[BARE_WIDGETS], digits=2, note="callgrind"),
+                BARE_WIDGETS, counts[BARE_WIDGETS], digits=2, note="callgrind", target=Target(ratio=1.05)),
             Row("instructions from exec to the end of the first frame", "M instructions", counts["bar"],
                 BARE_FLOOR, counts[BARE_FLOOR], digits=2,
-                note="callgrind; the floor: the widgets, the title's font and the icon", target=Target(ratio=1.05))]
+                note="callgrind; the floor: the widgets and the title's font", target=Target(ratio=1.05))]
