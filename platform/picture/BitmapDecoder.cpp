@@ -65,6 +65,8 @@ struct Channel {
   std::uint32_t Of(std::uint32_t pixel) const {
     if (largest == 0)
       return 0;
+    if (largest == 0xFF) // eight bits: already 0..255
+      return (pixel & mask) >> shift;
     return static_cast<std::uint32_t>(std::uint64_t{(pixel & mask) >> shift} * 255 / largest);
   }
 };
