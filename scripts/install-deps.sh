@@ -6,7 +6,8 @@ set -euo pipefail
 # Each group's packages, in one place. A package may sit in several groups;
 # each is installed once.
 declare -A groups=(
-  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
+  # python3 writes the program's icon bitmaps from its PNGs while building.
+  [build]="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools python3
            libjpeg62-turbo-dev libxcb1-dev libxcb-xinput-dev fonts-wqy-microhei"
   # xrandr (x11-xserver-utils) changes a test screen's size; Pillow
   # (python3-pil) reads the screenshots' pixels.
