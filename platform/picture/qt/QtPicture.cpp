@@ -35,14 +35,18 @@ QImage LoadBitmapImage(const QString &fileName) {
 
 QImage DecodeStoredBitmap(const QString &path) {
   const QResource stored(path);
-  if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression)
-    return ToImage(DecodeBitmap(std::span(stored.data(), static_cast<std::size_t>(stored.size()))));
-  QFile file(path);
   QByteArray copied;
-  if (file.open(QIODevice::ReadOnly))
-    copied = file.readAll();
-  return ToImage(DecodeBitmap(std::span(reinterpret_cast<const unsigned char *>(copied.constData()),
-                                        static_cast<std::size_t>(copied.size()))));
+  std::span<const unsigned char> bytes;
+  if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression) {
+    bytes = std::span(stored.data(), static_cast<std::size_t>(stored.size()));
+  } else {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      copied = file.readAll();
+    bytes = std::span(reinterpret_cast<const unsigned char *>(copied.constData()),
+                      static_cast<std::size_t>(copied.size()));
+  }
+  return ToImage(DecodeBitmap(bytes));
 }
 
 } // namespace picture
