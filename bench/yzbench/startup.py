@@ -62,10 +62,10 @@ def bench_startup(programs, runs):
                ("start-up to first paint", "rofi -dmenu"): Target(ratio=1.0, below=True)}
     for figure, series in (("start-up to window mapped", mapped), ("start-up to first paint", painted)):
         for reference in ("bare Qt", "dmenu", "rofi -dmenu", BARE_LABEL, BARE_WIDGETS, BARE_FLOOR):
+            target = targets.get((figure, reference))
             rows.append(Row(figure, "ms", series["bar"], reference, series[reference], digits=1,
-                            note="context" if reference in (BARE_LABEL, BARE_WIDGETS) and (figure, reference) not in targets
-                            else "",
-                            target=targets.get((figure, reference))))
+                            note="context" if reference in (BARE_LABEL, BARE_WIDGETS) and target is None else "",
+                            target=target))
     for reference in ("bare Qt", BARE_LABEL, BARE_WIDGETS, BARE_FLOOR):
         rows.append(Row("CPU time used until the first paint", "ms", cpu["bar"], reference, cpu[reference],
                         digits=1, note="context" if reference != "bare Qt" else ""))
